@@ -1,0 +1,60 @@
+// The FLIC file layout: the 128-byte file header, the 16-byte frame header, the 6-byte chunk
+// header and the chunk types. All FLIC numbers are little-endian.
+#pragma once
+
+#include "platform/win16.h"
+
+inline constexpr WORD kFliMagic = 0xAF11;  // speed in 1/70 s, frame 0 at offset 128
+inline constexpr WORD kFlcMagic = 0xAF12;  // speed in ms, frame 0 at oframe1
+inline constexpr WORD kFrameType = 0xF1FA;
+
+inline constexpr int kFlicHeaderSize = 128;
+inline constexpr int kFrameHeaderSize = 16;
+inline constexpr int kChunkHeaderSize = 6;
+
+struct FlicHeader {
+    DWORD size;
+    WORD magic;
+    std::int16_t frames;  // not counting the ring frame
+    WORD width;
+    WORD height;
+    WORD depth;  // not examined: pixels are always 8-bit indices
+    WORD flags;
+    DWORD speed;  // after Open: the frame period in ms for both variants
+    BYTE other1[60];  // offsets 20 ... 79, kept but not interpreted
+    DWORD oframe1;  // after Open: the offset of frame 0 for both variants
+    BYTE other2[44];  // offsets 84 ... 127
+};
+
+struct FrameHeader {
+    DWORD size;  // including these 16 bytes
+    WORD type;  // kFrameType
+    std::int16_t chunks;
+    BYTE reserved[8];
+};
+
+struct ChunkHeader {
+    DWORD size;  // including these 6 bytes
+    WORD type;
+};
+
+enum ChunkType : WORD {
+    COLOR_256 = 4,
+    DELTA_FLC = 7,
+    COLOR_64 = 11,
+    DELTA_FLI = 12,
+    BLACK = 13,
+    BYTE_RUN = 15,
+    FLI_COPY = 16,
+    PSTAMP = 18,
+};
+
+// Decoding from raw little-endian bytes, whatever the host's byte order.
+FlicHeader ParseFlicHeader(const BYTE (&bytes)[kFlicHeaderSize]);
+FrameHeader ParseFrameHeader(const BYTE (&bytes)[kFrameHeaderSize]);
+ChunkHeader ParseChunkHeader(const BYTE* bytes);  // 6 bytes
+
+// Diagnostics for tools: when set, called for every chunk that the frame reader hands to a
+// decoder (known types) or steps over (other types), before the decoder runs.
+using ChunkTap = void (*)(void* context, WORD type, std::size_t bodySize);
+void SetChunkTap(ChunkTap tap, void* context);

@@ -1,0 +1,107 @@
+#include "player/flic_player.h"
+
+namespace {
+
+ChunkTap g_tap = nullptr;
+void* g_tapContext = nullptr;
+
+void ReportInvalidFrameType() { MessageBox(0, "Invalid Frame Type", "** Error **", MB_ICONSTOP); }
+
+// Bytes between the file position and the end of the file, or -1 when that cannot be told.
+LONG BytesLeft(HFILE file) {
+    LONG here = _llseek(file, 0, 1);
+    LONG end = _llseek(file, 0, 2);
+    if (here < 0 || end < 0) return -1;
+    _llseek(file, here, 0);
+    return end - here;
+}
+
+// The chunk data block, grown to at least n bytes. On a failed growth the old block is kept
+// (it is still the frame's buffer) and 0 is returned.
+HGLOBAL ChunkBuffer(HGLOBAL& hData, LONG n) {
+    auto size = static_cast<DWORD>(n);
+    if (hData == 0) {
+        hData = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
+        return hData;
+    }
+    if (GlobalSize(hData) >= size) return hData;
+    return GlobalReAlloc(hData, size, GMEM_ZEROINIT);
+}
+
+}  // namespace
+
+int FlicFrame::Read(FlicPlayer& player) {
+    BYTE raw[kFrameHeaderSize];
+    if (_lread(player.hFile, raw, sizeof raw) != sizeof raw) return 0;
+    hdr = ParseFrameHeader(raw);
+    if (hdr.type != kFrameType) {
+        ReportInvalidFrameType();
+        return 0;
+    }
+    LONG n = static_cast<LONG>(hdr.size) - kFrameHeaderSize;
+    if (n <= 0) return 0;
+
+    // The buffer never grows past what the rest of the file can supply, whatever the header
+    // claims. Data that ends early is decoded as far as it goes: real files end a byte short.
+    LONG left = BytesLeft(player.hFile);
+    if (left >= 0 && n > left) n = left;
+    if (n == 0) return 1;
+    if (ChunkBuffer(hData, n) == 0) return 0;
+    auto* data = static_cast<BYTE*>(GlobalLock(hData));
+    if (data == nullptr) return 0;
+    // One read of the whole chunk data, also for frames over 64 KB.
+    LONG got = _hread(player.hFile, data, n);
+    if (got > 0) DecodeChunks(player, ByteView{data, static_cast<std::size_t>(got)});
+    GlobalUnlock(hData);
+    return 1;
+}
+
+int FlicFrame::Skip(HFILE file) {
+    BYTE raw[kFrameHeaderSize];
+    if (_lread(file, raw, sizeof raw) != sizeof raw) return 0;
+    FrameHeader scratch = ParseFrameHeader(raw);
+    if (scratch.type != kFrameType) {
+        ReportInvalidFrameType();
+        return 0;
+    }
+    LONG n = static_cast<LONG>(scratch.size) - kFrameHeaderSize;
+    if (n > 0) _llseek(file, n, 1);
+    return 1;
+}
+
+int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
+    // Offsets and sizes are taken in full 32 bits; a chunk that runs past the frame's data is
+    // decoded from the bytes that are there and ends the walk.
+    std::size_t pos = 0;
+    for (int i = 0; i < hdr.chunks; ++i) {
+        if (data.size - pos < static_cast<std::size_t>(kChunkHeaderSize)) break;
+        ChunkHeader chunk = ParseChunkHeader(data.data + pos);
+        std::size_t start = pos;
+        std::size_t left = data.size - start;
+        bool runsPast = chunk.size > left;
+        std::size_t chunkSize = runsPast ? left : chunk.size;
+        std::size_t bodySize = chunkSize > kChunkHeaderSize ? chunkSize - kChunkHeaderSize : 0;
+        ByteView body{data.data + start + kChunkHeaderSize, bodySize};
+        pos = start + chunkSize;  // before the decoder runs: its result never moves the walk
+
+        if (g_tap != nullptr) g_tap(g_tapContext, chunk.type, body.size);
+        BYTE* bits = player.lpBits;
+        switch (chunk.type) {
+            case COLOR_256: DoColor256(body, player, bits); break;
+            case DELTA_FLC: DoDeltaFlc(body, player); break;
+            case COLOR_64: DoColor64(body, player, bits); break;
+            case DELTA_FLI: DoDeltaFli(body, player); break;
+            case BLACK: DoBlack(body, player, bits); break;
+            case BYTE_RUN: DoByteRun(body, player, bits); break;
+            case FLI_COPY: DoCopy(body, player, bits); break;
+            default: break;
+        }
+        if (runsPast) break;
+    }
+    return 1;
+}
+
+void SetChunkTap(ChunkTap tap, void* context) {
+    g_tap = tap;
+    g_tapContext = context;
+}

@@ -1,0 +1,102 @@
+#include <algorithm>
+#include <array>
+
+#include "platform/gdi/gdi_internal.h"
+
+namespace {
+
+gdi::DibDrawObserver& Observer() {
+    static auto* observer = new gdi::DibDrawObserver;
+    return *observer;
+}
+
+std::uint32_t Rgb(BYTE r, BYTE g, BYTE b) { return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b; }
+
+// The device colour of each of the 256 pixel values.
+std::array<std::uint32_t, 256> ColourLookup(const gdi_internal::DeviceContext& dc,
+                                            const BITMAPINFO* info, UINT colorUse) {
+    std::array<std::uint32_t, 256> lut{};
+    const auto* table = reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize;
+    if (colorUse == DIB_PAL_COLORS) {
+        const auto* palette = gdi_internal::PaletteEntries(dc.palette);
+        for (int i = 0; i < 256; ++i) {
+            unsigned index = table[2 * i] | (table[2 * i + 1] << 8);
+            if (palette != nullptr && index < palette->size()) {
+                const PALETTEENTRY& e = (*palette)[index];
+                lut[i] = Rgb(e.peRed, e.peGreen, e.peBlue);
+            }
+        }
+    } else {
+        for (int i = 0; i < 256; ++i) lut[i] = Rgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+    }
+    return lut;
+}
+
+struct Span {
+    int first, last;  // inclusive; empty when first > last
+};
+
+Span Intersect(Span a, Span b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
+
+int Draw(const gdi_internal::DeviceContext& dc, int xDest, int yDest, int width, int height, int xSrc,
+         int ySrc, UINT startScan, UINT numScans, const BYTE* bits, const BITMAPINFO* info,
+         UINT colorUse) {
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (width <= 0 || height <= 0 || h.biBitCount != 8 || h.biWidth <= 0 || h.biHeight <= 0) return 0;
+    gdi::DeviceSurface& surface = *dc.surface;
+    const long stride = (static_cast<long>(h.biWidth) + 3) & ~3L;
+
+    // Source rows counted from the bottom; dest row yDest + k shows source row ySrc + height-1-k.
+    Span rows = Intersect({ySrc, ySrc + height - 1},
+                          {static_cast<int>(startScan), static_cast<int>(startScan + numScans) - 1});
+    rows = Intersect(rows, {0, static_cast<int>(h.biHeight) - 1});
+    Span cols = Intersect({xSrc, xSrc + width - 1}, {0, static_cast<int>(h.biWidth) - 1});
+    // Keep only what lands on the surface.
+    int dx = xDest - xSrc;
+    cols = Intersect(cols, {-dx, surface.width - 1 - dx});
+    int top = ySrc + height - 1 + yDest;  // dest y of source row s is top - s
+    rows = Intersect(rows, {top - (surface.height - 1), top});
+    if (rows.first > rows.last || cols.first > cols.last) return 0;
+
+    auto lut = ColourLookup(dc, info, colorUse);
+    for (int s = rows.first; s <= rows.last; ++s) {
+        const BYTE* src = bits + (s - static_cast<long>(startScan)) * stride;
+        std::uint32_t* out = surface.pixels.data() + static_cast<std::size_t>(top - s) * surface.width;
+        for (int c = cols.first; c <= cols.last; ++c) out[c + dx] = lut[src[c]];
+    }
+    if (surface.onDraw) {
+        RECT drawn{static_cast<std::int16_t>(cols.first + dx), static_cast<std::int16_t>(top - rows.last),
+                   static_cast<std::int16_t>(cols.last + dx + 1),
+                   static_cast<std::int16_t>(top - rows.first + 1)};
+        surface.onDraw(drawn);
+    }
+    return rows.last - rows.first + 1;
+}
+
+}  // namespace
+
+namespace gdi {
+
+DibDrawObserver SetDibDrawObserver(DibDrawObserver observer) {
+    DibDrawObserver previous = std::move(Observer());
+    Observer() = std::move(observer);
+    return previous;
+}
+
+}  // namespace gdi
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height, int xSrc, int ySrc,
+                      UINT startScan, UINT numScans, const void* bits, const BITMAPINFO* info,
+                      UINT colorUse) {
+    auto* context = gdi_internal::FindDC(dc);
+    int result = 0;
+    if (context != nullptr && bits != nullptr && info != nullptr) {
+        result = Draw(*context, xDest, yDest, width, height, xSrc, ySrc, startScan, numScans,
+                      static_cast<const BYTE*>(bits), info, colorUse);
+    }
+    if (Observer()) {
+        Observer()(gdi::DibDrawCall{dc, xDest, yDest, width, height, xSrc, ySrc, startScan, numScans,
+                                    bits, info, colorUse, result});
+    }
+    return result;
+}

@@ -1,0 +1,52 @@
+// KERNEL services: files, global and local memory, profile files. Included by platform/win16.h.
+#pragma once
+
+// ---- Files -------------------------------------------------------------------------------
+inline constexpr int OF_READ = 0x0000;
+
+// Opens a file read-only; HFILE_ERROR when it cannot be opened (also for folders).
+HFILE _lopen(LPCSTR path, int mode);
+// Reads up to count bytes (16-bit count); returns the bytes read, or (UINT)-1 on error.
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+// The 32-bit form of _lread; returns the bytes read, or -1 on error.
+LONG _hread(HFILE file, LPVOID buffer, LONG count);
+// origin 0 = from the start, 1 = from the current position, 2 = from the end.
+// Returns the new position, or -1 (position unchanged) when it would be negative.
+LONG _llseek(HFILE file, LONG offset, int origin);
+// Returns 0, or HFILE_ERROR for a handle that is not an open file.
+HFILE _lclose(HFILE file);
+
+// ---- Global memory -----------------------------------------------------------------------
+inline constexpr UINT GMEM_FIXED = 0x0000;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+
+// A block of size bytes (blocks of any size up to the allocation bound); 0 when refused.
+HGLOBAL GlobalAlloc(UINT flags, DWORD size);
+// Grows or shrinks a block; with GMEM_ZEROINIT the grown part is zero-filled. The block may
+// move (pointers from GlobalLock are then stale). Returns the handle, or 0 and the block is
+// left as it was.
+HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
+DWORD GlobalSize(HGLOBAL mem);  // 0 for a handle that is not a global block
+LPVOID GlobalLock(HGLOBAL mem);  // counts locks; null for a bad handle
+BOOL GlobalUnlock(HGLOBAL mem);  // non-zero while the block is still locked
+HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success, the handle when it is not a global block
+
+// ---- Local memory ------------------------------------------------------------------------
+inline constexpr UINT LMEM_FIXED = 0x0000;
+inline constexpr UINT LMEM_MOVEABLE = 0x0002;
+inline constexpr UINT LMEM_ZEROINIT = 0x0040;
+
+// The size is 32-bit here so that no table size can be truncated on the way in.
+HLOCAL LocalAlloc(UINT flags, DWORD bytes);
+LPVOID LocalLock(HLOCAL mem);
+BOOL LocalUnlock(HLOCAL mem);
+HLOCAL LocalHandle(const void* address);  // the handle of the block that starts at address
+HLOCAL LocalFree(HLOCAL mem);  // 0 on success
+
+void hmemcpy(void* dest, const void* src, LONG length);
+
+// ---- Procedure instances -----------------------------------------------------------------
+using FARPROC = void*;
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);

@@ -1,0 +1,42 @@
+#include <cstring>
+
+#include "player/flic_player.h"
+
+namespace {
+
+void Put16(BYTE* p, std::uint16_t v) {
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+}
+void Put32(BYTE* p, std::uint32_t v) {
+    Put16(p, static_cast<std::uint16_t>(v));
+    Put16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+}  // namespace
+
+HGLOBAL FlicPlayer::AllocDib(std::int16_t width, std::int16_t height) {
+    std::int32_t pad = RowPad(width);
+    // Sign-extended 16-bit sizes: the product always fits in 32 bits.
+    std::int32_t size = (std::int32_t{width} + pad) * std::int32_t{height} + kDibPixelOffset;
+    if (size < kDibPixelOffset) return 0;  // a negative size is no frame buffer
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<DWORD>(size));
+    if (block == 0) return 0;
+    auto* p = static_cast<BYTE*>(GlobalLock(block));
+    if (p == nullptr) {
+        GlobalFree(block);
+        return 0;
+    }
+    Put32(p + 0, kDibHeaderSize);
+    Put32(p + 4, static_cast<std::uint32_t>(std::int32_t{width}));
+    Put32(p + 8, static_cast<std::uint32_t>(std::int32_t{height}));
+    Put16(p + 12, 1);
+    Put16(p + 14, 8);
+    Put32(p + 16, BI_RGB);
+    std::memset(p + 20, 0, 12);
+    Put32(p + 32, 256);
+    Put32(p + 36, 0);
+    for (int i = 0; i < 256; ++i) Put16(p + kDibHeaderSize + 2 * i, static_cast<std::uint16_t>(i));
+    GlobalUnlock(block);
+    return block;
+}

@@ -1,0 +1,41 @@
+// The scaled 8-bit frame buffer block, the scale tables and the drawing of the frame buffer.
+//
+// Block layout (one movable global block, zero-filled): a 40-byte BITMAPINFOHEADER, a 1024-byte
+// colour table (256 16-bit indices on palette devices, RGBQUAD colours otherwise), then
+// bufHeight bottom-up rows of `stride` bytes. Display row 0 is the top row although it is
+// stored last.
+#pragma once
+
+#include <cstring>
+
+#include "platform/win16.h"
+#include "render/byte_reader.h"
+
+class FlicPlayer;
+
+inline constexpr int kDibHeaderSize = 40;
+inline constexpr int kColorTableSize = 1024;
+inline constexpr int kDibPixelOffset = kDibHeaderSize + kColorTableSize;  // 1064
+
+// Bytes of one frame-buffer row: width brought up to a multiple of 4.
+inline constexpr std::int32_t RowPad(std::int32_t width) { return width % 4 == 0 ? 0 : 4 - width % 4; }
+
+// Display row r of the attached frame buffer, bufWidth bytes; null when r is not a row of it.
+// Every pixel write goes through a row so that nothing can wrap into the next row.
+BYTE* DisplayRow(const FlicPlayer& player, int r);
+
+// Writes `value` into `count` columns from `col`, clipped to [0, bufWidth).
+inline void FillClipped(BYTE* row, int bufWidth, int col, int count, BYTE value) {
+    if (col < 0) {
+        count += col;
+        col = 0;
+    }
+    if (count > bufWidth - col) count = bufWidth - col;
+    if (count > 0) std::memset(row + col, value, static_cast<std::size_t>(count));
+}
+
+// The one drawing call of a full-frame chunk: the whole frame buffer at destRect's corner.
+void DrawWholeFrame(const FlicPlayer& player);
+// A redraw rectangle of display columns minCol ... minCol + width - 1 and display rows
+// topRow ... topRow + height - 1; rows outside the frame buffer and empty sizes draw nothing.
+int DrawRectangle(const FlicPlayer& player, int minCol, int topRow, int width, int height);

@@ -1,0 +1,47 @@
+#include "player/flic_player.h"
+
+namespace {
+
+void FreeTable(std::int16_t*& table) {
+    if (table != nullptr) LocalFree(LocalHandle(table));
+    table = nullptr;
+}
+
+// A zero-filled table of `entries` 16-bit values, or null.
+std::int16_t* NewTable(int entries) {
+    HLOCAL mem = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, static_cast<DWORD>(entries) * sizeof(std::int16_t));
+    if (mem == 0) return nullptr;
+    return static_cast<std::int16_t*>(LocalLock(mem));
+}
+
+void FillStarts(std::int16_t* table, int last, double scale) {
+    for (int i = 0; i <= last; ++i) table[i] = static_cast<std::int16_t>(scale * i);
+}
+
+void FillRepeats(std::int16_t* repeat, const std::int16_t* start, int count) {
+    for (int i = 0; i < count; ++i) repeat[i] = static_cast<std::int16_t>(start[i + 1] - start[i]);
+    repeat[count - 1] = 1;
+}
+
+}  // namespace
+
+int FlicPlayer::BuildScaleTables() {
+    // Callers make sure flicWidth and flicHeight are at least 1.
+    FreeTable(colStart);
+    colStart = NewTable(flicWidth + 2);
+    FreeTable(rowStart);
+    rowStart = NewTable(flicHeight + 1);
+    if (colStart == nullptr) return 0;
+    FillStarts(colStart, flicWidth, xScale);
+    if (rowStart == nullptr) return 0;
+    FillStarts(rowStart, flicHeight, yScale);
+    FreeTable(colRepeat);
+    colRepeat = NewTable(flicWidth + 2);
+    FreeTable(rowRepeat);
+    rowRepeat = NewTable(flicHeight + 2);
+    if (colRepeat == nullptr) return 0;
+    FillRepeats(colRepeat, colStart, flicWidth);
+    if (rowRepeat == nullptr) return 0;
+    FillRepeats(rowRepeat, rowStart, flicHeight);
+    return 1;
+}

@@ -1,0 +1,13 @@
+// The subcommands of zoetrix-tool. Each takes the arguments after its name, prints `key: value`
+// lines on stdout, and returns the exit code (errors: one line on stderr, non-zero).
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+int RunInfo(const Args& args);
+
+// Shared by the commands: "zoetrix-tool: <message>" on stderr, returns 1.
+int Fail(const std::string& message);

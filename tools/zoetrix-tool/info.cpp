@@ -1,0 +1,74 @@
+#include <cstdio>
+#include <map>
+
+#include "platform/gdi/device_surface.h"
+#include "player/flic_player.h"
+#include "tools/zoetrix-tool/commands.h"
+
+namespace {
+
+const char* ChunkName(WORD type) {
+    switch (type) {
+        case COLOR_256: return "COLOR_256";
+        case DELTA_FLC: return "DELTA_FLC";
+        case COLOR_64: return "COLOR_64";
+        case DELTA_FLI: return "DELTA_FLI";
+        case BLACK: return "BLACK";
+        case BYTE_RUN: return "BYTE_RUN";
+        case FLI_COPY: return "FLI_COPY";
+        case PSTAMP: return "PSTAMP";
+        default: return nullptr;
+    }
+}
+
+void CountChunk(void* context, WORD type, std::size_t) { ++(*static_cast<std::map<WORD, long>*>(context))[type]; }
+
+long FileSize(HFILE file) {
+    LONG here = _llseek(file, 0, 1);
+    LONG end = _llseek(file, 0, 2);
+    _llseek(file, here, 0);
+    return end;
+}
+
+// Frames 0 ... N through the player's own reading and decoding, on an offscreen surface.
+void WalkFrames(FlicPlayer& player) {
+    gdi::DeviceSurface surface;
+    surface.Resize(player.flicWidth > 0 ? player.flicWidth : 1, 1);
+    HDC dc = gdi::CreateSurfaceDC(&surface);
+    RECT rect{0, 0, player.flicWidth, 0};
+    HGLOBAL block = player.Attach(0, &rect, dc);
+    if (block != 0) {
+        for (int n = 1; n <= player.header.frames; ++n) player.NextFrame();
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    gdi::DeleteSurfaceDC(dc);
+}
+
+}  // namespace
+
+int RunInfo(const Args& args) {
+    if (args.size() != 1) return Fail("usage: zoetrix-tool info FILE");
+    FlicPlayer& player = g_player;
+    if (player.Open(args[0].c_str()) == 0) return Fail("cannot play '" + args[0] + "': not a FLIC file or unreadable");
+    long fileSize = FileSize(player.hFile);
+    std::map<WORD, long> counts;
+    SetChunkTap(CountChunk, &counts);
+    WalkFrames(player);
+    SetChunkTap(nullptr, nullptr);
+
+    const FlicHeader& h = player.header;
+    std::printf("variant: %s\n", h.magic == kFliMagic ? "FLI" : "FLC");
+    std::printf("frames: %d\n", h.frames);
+    std::printf("width: %u\nheight: %u\ndepth: %u\n", h.width, h.height, h.depth);
+    std::printf("speed_ms: %u\n", h.speed);
+    std::printf("oframe1: %u\n", h.oframe1);
+    std::printf("file_size: %ld\n", fileSize);
+    for (auto [type, count] : counts) {
+        const char* name = ChunkName(type);
+        if (name != nullptr) std::printf("chunks_%s: %ld\n", name, count);
+        else std::printf("chunks_%u: %ld\n", type, count);
+    }
+    player.Close();
+    return 0;
+}

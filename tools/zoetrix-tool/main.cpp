@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "tools/zoetrix-tool/commands.h"
+
+namespace {
+
+using Command = int (*)(const Args&);
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"info", RunInfo},
+    };
+    return commands;
+}
+
+int Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: zoetrix-tool COMMAND FILE [options]\n"
+                 "  info FILE      header fields and chunk counts\n");
+    return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zoetrix-tool: %s\n", message.c_str());
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage(stderr);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return Usage(stdout);
+    auto it = Commands().find(argv[1]);
+    if (it == Commands().end()) {
+        std::fprintf(stderr, "zoetrix-tool: unknown command '%s'\n", argv[1]);
+        return 2;
+    }
+    return it->second(Args(argv + 2, argv + argc));
+}
