@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/kernel/kernel_testing.h"
+#include "platform/win16.h"
+#include "tests/support/flic_builder.h"
+
+namespace {
+
+TEST(FileIo, ReadSeekAndClose) {
+    test::Bytes bytes(100000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i % 251);
+    std::string path = test::WriteTemp("data.bin", bytes);
+
+    HFILE f = _lopen(path.c_str(), OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    BYTE small[10];
+    EXPECT_EQ(_lread(f, small, 10), 10);
+    EXPECT_EQ(small[9], 9);
+    EXPECT_EQ(_llseek(f, 0, 1), 10);
+    EXPECT_EQ(_llseek(f, 5, 1), 15);
+    EXPECT_EQ(_llseek(f, 0, 2), 100000);
+    EXPECT_EQ(_llseek(f, -1, 0), -1);  // refused, position kept
+    EXPECT_EQ(_llseek(f, 0, 1), 100000);
+
+    std::vector<BYTE> big(bytes.size());
+    _llseek(f, 0, 0);
+    EXPECT_EQ(_hread(f, big.data(), 100000), 100000);  // one read past 64 KB
+    EXPECT_EQ(big, bytes);
+    EXPECT_EQ(_lread(f, small, 10), 0);  // end of file
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(_lclose(f), HFILE_ERROR);
+    EXPECT_EQ(_lread(f, small, 1), static_cast<UINT>(-1));
+}
+
+TEST(FileIo, UnopenablePathsAreRefused) {
+    int before = kernel_testing::OpenFiles();
+    EXPECT_EQ(_lopen("/nonexistent/zoetrix.flc", OF_READ), HFILE_ERROR);
+    EXPECT_EQ(_lopen(std::filesystem::temp_directory_path().c_str(), OF_READ), HFILE_ERROR);
+    EXPECT_EQ(_lopen(nullptr, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(kernel_testing::OpenFiles(), before);
+}
+
+}  // namespace

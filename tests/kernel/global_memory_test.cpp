@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/kernel/kernel_testing.h"
+#include "platform/win16.h"
+
+namespace {
+
+class GlobalMemory : public ::testing::Test {
+protected:
+    void TearDown() override { kernel_testing::ClearAllocationFailures(); }
+};
+
+TEST_F(GlobalMemory, ZeroInitAndReAllocZeroFillsTheGrownPart) {
+    HGLOBAL h = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 10);
+    ASSERT_NE(h, 0);
+    auto* p = static_cast<BYTE*>(GlobalLock(h));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(p[i], 0);
+    std::memset(p, 0xAB, 10);
+    GlobalUnlock(h);
+
+    ASSERT_EQ(GlobalReAlloc(h, 100000, GMEM_ZEROINIT), h);
+    EXPECT_EQ(GlobalSize(h), 100000u);
+    p = static_cast<BYTE*>(GlobalLock(h));
+    EXPECT_EQ(p[9], 0xAB);
+    for (int i = 10; i < 100000; ++i) ASSERT_EQ(p[i], 0) << i;
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), 0);
+}
+
+TEST_F(GlobalMemory, LocksAreCounted) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+    ASSERT_NE(GlobalLock(h), nullptr);
+    ASSERT_NE(GlobalLock(h), nullptr);
+    EXPECT_TRUE(GlobalUnlock(h));
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_FALSE(GlobalUnlock(h));  // not locked any more
+    GlobalFree(h);
+}
+
+TEST_F(GlobalMemory, ForeignAndFreedHandlesAreRefused) {
+    HLOCAL local = LocalAlloc(LMEM_FIXED, 4);
+    EXPECT_EQ(GlobalLock(local), nullptr);
+    EXPECT_EQ(GlobalSize(local), 0u);
+    EXPECT_EQ(GlobalFree(local), local);
+    LocalFree(local);
+
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+    GlobalFree(h);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_EQ(GlobalFree(h), h);
+    EXPECT_EQ(GlobalLock(0), nullptr);
+}
+
+TEST_F(GlobalMemory, AbsurdSizesFailCleanly) {
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 0xFFFFFFFFu), 0);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+    EXPECT_EQ(GlobalReAlloc(h, kernel_testing::AllocationBound() + 1, GMEM_ZEROINIT), 0);
+    EXPECT_EQ(GlobalSize(h), 16u);  // a refused growth leaves the block as it was
+    GlobalFree(h);
+}
+
+TEST_F(GlobalMemory, InjectedFailuresByCountAndKind) {
+    kernel_testing::FailAllocations(kernel_testing::AllocKind::Global, 1, 1);
+    HLOCAL local = LocalAlloc(LMEM_FIXED, 4);  // another kind: not counted
+    EXPECT_NE(local, 0);
+    HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, 4);
+    HGLOBAL second = GlobalAlloc(GMEM_MOVEABLE, 4);
+    HGLOBAL third = GlobalAlloc(GMEM_MOVEABLE, 4);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_NE(third, 0);
+    GlobalFree(first);
+    GlobalFree(third);
+    LocalFree(local);
+}
+
+TEST(Hmemcpy, CopiesThirtyTwoBitLengths) {
+    std::vector<BYTE> from(70000), to(70000);
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<BYTE>(i * 7);
+    hmemcpy(to.data(), from.data(), 70000);
+    EXPECT_EQ(from, to);
+}
+
+}  // namespace
