@@ -50,3 +50,12 @@ void hmemcpy(void* dest, const void* src, LONG length);
 using FARPROC = void*;
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
 void FreeProcInstance(FARPROC proc);
+
+// ---- Profile (INI) files -----------------------------------------------------------------
+// The integer value of `key` in [section], or `defaultValue` when the file, the section or the
+// key is missing, unreadable or not a number. The result is 16 bits wide.
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR path);
+// Sets `key` in [section] to `text` (null text removes the key), keeping every other line of
+// the file. The file is replaced whole through a temporary file in the same folder, so a crash
+// never leaves it truncated. Returns FALSE when it could not be written.
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR path);

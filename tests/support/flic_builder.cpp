@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace test {
 
@@ -79,9 +82,28 @@ std::vector<std::uint32_t> FlicBuilder::FrameOffsets() const {
     return offsets;
 }
 
+namespace {
+
+// One folder per test process, removed when it exits, so parallel runs never share files.
+struct ProcessTempDir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("zoetrix-tests-" + std::to_string(::getpid()));
+    ~ProcessTempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& TempRoot() {
+    static ProcessTempDir dir;
+    return dir.path;
+}
+
+}  // namespace
+
 std::string WriteTemp(const std::string& name, const Bytes& bytes) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zoetrix-tests";
+    std::filesystem::path dir = TempRoot();
     if (info != nullptr) dir /= std::string(info->test_suite_name()) + "." + info->name();
     std::filesystem::create_directories(dir);
     std::filesystem::path path = dir / name;
