@@ -34,6 +34,11 @@ inline void FillClipped(BYTE* row, int bufWidth, int col, int count, BYTE value)
     if (count > 0) std::memset(row + col, value, static_cast<std::size_t>(count));
 }
 
+// Copies display row r into display rows r + 1 ... r + repeat - 1, bufWidth bytes each by one
+// block copy; rows past the bottom of the frame buffer are not written. Nothing when r is not
+// a row of the frame buffer or repeat <= 1.
+void RepeatDisplayRow(const FlicPlayer& player, int r, int repeat);
+
 // The one drawing call of a full-frame chunk: the whole frame buffer at destRect's corner.
 void DrawWholeFrame(const FlicPlayer& player);
 // A redraw rectangle of display columns minCol ... minCol + width - 1 and display rows

@@ -19,3 +19,13 @@ int DrawRectangle(const FlicPlayer& player, int minCol, int topRow, int width, i
                              width, height, minCol, ySrc, 0, static_cast<UINT>(player.bufHeight),
                              player.lpBits, player.lpbmi, static_cast<UINT>(player.colorUse));
 }
+
+void RepeatDisplayRow(const FlicPlayer& player, int r, int repeat) {
+    const BYTE* first = DisplayRow(player, r);
+    if (first == nullptr) return;
+    for (int k = 1; k < repeat; ++k) {
+        BYTE* copy = DisplayRow(player, r + k);
+        if (copy == nullptr) break;
+        hmemcpy(copy, first, player.bufWidth);
+    }
+}

@@ -19,6 +19,7 @@ void FillStarts(std::int16_t* table, int last, double scale) {
 }
 
 void FillRepeats(std::int16_t* repeat, const std::int16_t* start, int count) {
+    if (count < 1) return;  // no last entry to set
     for (int i = 0; i < count; ++i) repeat[i] = static_cast<std::int16_t>(start[i + 1] - start[i]);
     repeat[count - 1] = 1;
 }
@@ -26,7 +27,7 @@ void FillRepeats(std::int16_t* repeat, const std::int16_t* start, int count) {
 }  // namespace
 
 int FlicPlayer::BuildScaleTables() {
-    // Callers make sure flicWidth and flicHeight are at least 1.
+    // Attach refuses animations below 1 x 1; called on one anyway, no repeat table gets a last entry.
     FreeTable(colStart);
     colStart = NewTable(flicWidth + 2);
     FreeTable(rowStart);

@@ -11,6 +11,7 @@ using Command = int (*)(const Args&);
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"info", RunInfo},
+        {"export", RunExport},
     };
     return commands;
 }
@@ -18,7 +19,9 @@ const std::map<std::string, Command>& Commands() {
 int Usage(FILE* out) {
     std::fprintf(out,
                  "usage: zoetrix-tool COMMAND FILE [options]\n"
-                 "  info FILE      header fields and chunk counts\n");
+                 "  info FILE      header fields and chunk counts\n"
+                 "  export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]\n"
+                 "                 the frame buffer after each frame\n");
     return out == stdout ? 0 : 2;
 }
 

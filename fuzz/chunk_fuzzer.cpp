@@ -1,0 +1,79 @@
+// One chunk decoder on an arbitrary body and a player geometry taken from the input's first
+// bytes: animation size, window width and device kind.
+#include "platform/gdi/device_surface.h"
+#include "player/flic_player.h"
+
+namespace {
+
+void Decode(FlicPlayer& player, ByteView body) {
+    FlicFrame& f = player.frame;
+#if defined(ZOETRIX_FUZZ_DECODER_color256)
+    f.DoColor256(body, player, player.lpBits);
+#elif defined(ZOETRIX_FUZZ_DECODER_color64)
+    f.DoColor64(body, player, player.lpBits);
+#elif defined(ZOETRIX_FUZZ_DECODER_black)
+    f.DoBlack(body, player, player.lpBits);
+#elif defined(ZOETRIX_FUZZ_DECODER_byte_run)
+    f.DoByteRun(body, player, player.lpBits);
+#elif defined(ZOETRIX_FUZZ_DECODER_copy)
+    f.DoCopy(body, player, player.lpBits);
+#elif defined(ZOETRIX_FUZZ_DECODER_delta_fli)
+    f.DoDeltaFli(body, player);
+#elif defined(ZOETRIX_FUZZ_DECODER_delta_flc)
+    f.DoDeltaFlc(body, player);
+#else
+#error "choose a decoder"
+#endif
+}
+
+// Attaches without a file: the same steps as Attach up to the first frame.
+HGLOBAL Prepare(FlicPlayer& player, HDC dc, int flicWidth, int flicHeight, int width) {
+    player.flicWidth = static_cast<std::int16_t>(flicWidth);
+    player.flicHeight = static_cast<std::int16_t>(flicHeight);
+    player.hdc = dc;
+    player.colorUse = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) ? DIB_PAL_COLORS : DIB_RGB_COLORS;
+    player.xScale = player.yScale = static_cast<double>(width) / flicWidth;
+    player.bufWidth = static_cast<std::int16_t>(width);
+    player.bufHeight = static_cast<std::int16_t>(flicHeight * player.yScale);
+    player.rowPad = RowPad(player.bufWidth);
+    player.hDib = player.AllocDib(player.bufWidth, player.bufHeight);
+    auto* block = static_cast<BYTE*>(GlobalLock(player.hDib));
+    if (block == nullptr) return 0;
+    player.lpbmi = reinterpret_cast<BITMAPINFO*>(block);
+    player.lpColors = block + kDibHeaderSize;
+    player.lpBits = block + kDibPixelOffset;
+    RECT rect{0, 0, static_cast<std::int16_t>(width), 0};
+    player.destRect = rect;
+    if (player.BuildScaleTables() == 0) return 0;
+    return player.hDib;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 6) return 0;
+    int flicWidth = 1 + (data[0] | ((data[1] & 0x01) << 8));  // 1 ... 512
+    int flicHeight = 1 + (data[2] | ((data[3] & 0x01) << 8));
+    int width = (data[4] | ((data[5] & 0x07) << 8));  // 0 ... 2047
+    bool paletteDevice = (data[5] & 0x80) != 0;
+    if (flicHeight * (static_cast<double>(width) / flicWidth) > 4096) return 0;
+
+    gdi::DeviceSurface surface;
+    surface.Resize(width > 0 ? width : 1, 64);
+    surface.paletteDevice = paletteDevice;
+    HDC dc = gdi::CreateSurfaceDC(&surface);
+    {
+        FlicPlayer player;
+        HGLOBAL block = Prepare(player, dc, flicWidth, flicHeight, width);
+        if (block != 0) {
+            Decode(player, ByteView{data + 6, size - 6});
+            Decode(player, ByteView{data + 6, size - 6});  // over the picture the first left
+        }
+        if (player.hDib != 0) {
+            GlobalUnlock(player.hDib);
+            GlobalFree(player.hDib);
+        }
+    }
+    gdi::DeleteSurfaceDC(dc);
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The settings reader and writer on arbitrary file contents.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/win16.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string path = "/tmp/zoetrix-fuzz-settings-" + std::to_string(::getpid()) + ".ini";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    for (const char* key : {"X", "Y", "SizeX", "SizeY"}) GetPrivateProfileInt("Position", key, -32768, path.c_str());
+    GetPrivateProfileInt("Attributes", "Top", 0, path.c_str());
+    WritePrivateProfileString("Position", "X", "12", path.c_str());
+    WritePrivateProfileString("Attributes", "Title", "0", path.c_str());
+    if (GetPrivateProfileInt("Position", "X", 0, path.c_str()) != 12) __builtin_trap();
+    std::remove(path.c_str());
+    return 0;
+}

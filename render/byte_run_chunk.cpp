@@ -1,0 +1,44 @@
+// BYTE_RUN: the whole picture, run-length coded line by line, then the whole frame buffer drawn.
+#include "render/pixel_placement.h"
+
+namespace {
+
+// Decodes one line record into `placer`; false when the body ended inside it. The line ends
+// only between packets, at flicWidth pixels or more: a packet that runs past the width drops
+// its extra pixels, and the next line starts after it.
+bool DecodeLine(ByteReader& reader, const LinePlacer& placer, int flicWidth) {
+    reader.u8();  // the packet count is unreliable in real files: the width says where lines end
+    int srcCol = 0;
+    while (srcCol < flicWidth) {
+        int count = reader.s8();
+        if (count >= 0) {
+            BYTE value = reader.u8();
+            if (reader.overrun()) return false;
+            placer.Run(srcCol, count, value);
+            srcCol += count;
+        } else {
+            ByteView literal = reader.take(static_cast<std::size_t>(-count));
+            placer.Literal(srcCol, literal);
+            srcCol += -count;
+        }
+        // A body that ends inside a packet keeps the pixels it held and ends the chunk.
+        if (reader.overrun()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FlicFrame::DoByteRun(ByteView body, FlicPlayer& player, BYTE*) {
+    if (ScaleTablesBuilt(player)) {
+        ByteReader reader(body);
+        for (int y = 0; y < player.flicHeight; ++y) {
+            // Every line is read, also one without a display row, to find where the next begins.
+            LinePlacer placer(player, y);
+            bool whole = DecodeLine(reader, placer, player.flicWidth);
+            if (placer.HasRow()) RepeatDisplayRow(player, player.rowStart[y], player.rowRepeat[y]);
+            if (!whole) break;
+        }
+    }
+    DrawWholeFrame(player);
+}

@@ -1,0 +1,121 @@
+#include "tests/render/render_fixture.h"
+
+#include <atomic>
+
+namespace rtest {
+
+AttachedPlayer::AttachedPlayer(const Animation& s) {
+    static std::atomic<int> serial{0};
+    std::string path = test::FlicBuilder(kFliMagic, s.flicWidth, s.flicHeight, 5)
+                           .Add(test::Frame{s.frame0})
+                           .Write("fixture-" + std::to_string(serial++) + ".fli");
+    int rows = s.flicWidth > 0 ? s.clientWidth * s.flicHeight / s.flicWidth + 1 : 1;
+    surface.Resize(s.left + s.clientWidth, s.top + rows);
+    surface.paletteDevice = s.paletteDevice;
+    dc = gdi::CreateSurfaceDC(&surface);
+    if (player.Open(path.c_str()) == 0) return;
+    RECT rect{static_cast<std::int16_t>(s.left), static_cast<std::int16_t>(s.top),
+              static_cast<std::int16_t>(s.left + s.clientWidth), static_cast<std::int16_t>(s.top + rows)};
+    block = player.Attach(0, &rect, dc);
+}
+
+AttachedPlayer::~AttachedPlayer() {
+    if (player.hFile != 0) player.Close();
+    if (block != 0) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    gdi::DeleteSurfaceDC(dc);
+}
+
+void AttachedPlayer::Decode(WORD type, const Bytes& body) {
+    auto copy = std::make_unique<BYTE[]>(body.size());
+    std::copy(body.begin(), body.end(), copy.get());
+    ByteView view{copy.get(), body.size()};
+    FlicFrame& f = player.frame;
+    switch (type) {
+        case COLOR_256: f.DoColor256(view, player, player.lpBits); break;
+        case COLOR_64: f.DoColor64(view, player, player.lpBits); break;
+        case BLACK: f.DoBlack(view, player, player.lpBits); break;
+        case BYTE_RUN: f.DoByteRun(view, player, player.lpBits); break;
+        case FLI_COPY: f.DoCopy(view, player, player.lpBits); break;
+        default: ADD_FAILURE() << "no decoder for chunk type " << type;
+    }
+}
+
+std::vector<BYTE> AttachedPlayer::Row(int r) const {
+    const BYTE* row = DisplayRow(player, r);
+    return std::vector<BYTE>(row, row + player.bufWidth);
+}
+
+Colours AttachedPlayer::ColoursInEffect() const {
+    Colours colours{};
+    if (player.colorUse == DIB_PAL_COLORS) {
+        std::array<PALETTEENTRY, 256> entries{};
+        if (player.hPalette != 0) GetPaletteEntries(player.hPalette, 0, 256, entries.data());
+        int count = player.paletteCount < 256 ? player.paletteCount : 256;
+        for (int i = 0; i < count; ++i) colours[i] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue};
+    } else {
+        for (int i = 0; i < 256; ++i) {
+            const BYTE* quad = player.lpColors + 4 * i;
+            colours[i] = {quad[2], quad[1], quad[0]};
+        }
+    }
+    return colours;
+}
+
+std::vector<BYTE> TopDownPixels(const FlicPlayer& player) {
+    std::vector<BYTE> pixels;
+    for (int r = 0; r < player.bufHeight; ++r) {
+        const BYTE* row = DisplayRow(player, r);
+        pixels.insert(pixels.end(), row, row + player.bufWidth);
+    }
+    return pixels;
+}
+
+std::vector<BYTE> ColourBytes(const Colours& colours) {
+    std::vector<BYTE> bytes;
+    for (const Rgb& c : colours) bytes.insert(bytes.end(), {c.r, c.g, c.b});
+    return bytes;
+}
+
+namespace {
+
+// Runs of 3 or more equal bytes become repeat packets, everything else literal packets.
+int AppendLine(Bytes& packets, const BYTE* line, int width) {
+    int count = 0;
+    for (int x = 0; x < width; ++count) {
+        int run = 1;
+        while (x + run < width && run < 127 && line[x + run] == line[x]) ++run;
+        if (run >= 3) {
+            packets.insert(packets.end(), {static_cast<BYTE>(run), line[x]});
+            x += run;
+            continue;
+        }
+        int literal = 0;
+        while (x + literal < width && literal < 128 &&
+               !(x + literal + 2 < width && line[x + literal] == line[x + literal + 1] &&
+                 line[x + literal] == line[x + literal + 2]))
+            ++literal;
+        if (literal == 0) literal = 1;
+        packets.push_back(static_cast<BYTE>(-literal));
+        packets.insert(packets.end(), line + x, line + x + literal);
+        x += literal;
+    }
+    return count;
+}
+
+}  // namespace
+
+Bytes EncodeByteRun(const std::vector<BYTE>& picture, int width, int height, int packetCountByte) {
+    Bytes body;
+    for (int y = 0; y < height; ++y) {
+        Bytes packets;
+        int count = AppendLine(packets, picture.data() + static_cast<std::size_t>(y) * width, width);
+        body.push_back(static_cast<BYTE>(packetCountByte < 0 ? count : packetCountByte));
+        body.insert(body.end(), packets.begin(), packets.end());
+    }
+    return body;
+}
+
+}  // namespace rtest

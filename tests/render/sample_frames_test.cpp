@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "platform/gdi/device_surface.h"
+#include "platform/headless/headless_backend.h"
+#include "player/flic_player.h"
+#include "tests/render/render_fixture.h"
+#include "tests/support/sample_files.h"
+
+namespace {
+
+// A sample file attached on an offscreen device; the surface is one row high, since only the
+// frame buffer is looked at.
+class SampleAttach {
+public:
+    // clientWidth 0: the animation's own width.
+    SampleAttach(const std::string& path, bool paletteDevice, int clientWidth = 0) {
+        surface.paletteDevice = paletteDevice;
+        dc = gdi::CreateSurfaceDC(&surface);
+        if (player.Open(path.c_str()) == 0) return;
+        int width = clientWidth > 0 ? clientWidth : player.flicWidth;
+        surface.Resize(width, 1);
+        RECT rect{0, 0, static_cast<std::int16_t>(width), 1};
+        block = player.Attach(0, &rect, dc);
+    }
+    ~SampleAttach() {
+        if (player.hFile != 0) player.Close();
+        if (block != 0) {
+            GlobalUnlock(block);
+            GlobalFree(block);
+        }
+        gdi::DeleteSurfaceDC(dc);
+    }
+    std::string IndexMd5() const {
+        auto pixels = rtest::TopDownPixels(player);
+        return test::Md5Hex(pixels.data(), pixels.size());
+    }
+    // The colours in effect: the logical palette, black past its entries, on a palette device;
+    // the colour table otherwise.
+    std::string PaletteMd5() const {
+        rtest::Colours colours{};
+        if (player.colorUse == DIB_PAL_COLORS) {
+            std::array<PALETTEENTRY, 256> e{};
+            if (player.hPalette != 0) GetPaletteEntries(player.hPalette, 0, static_cast<UINT>(player.paletteCount), e.data());
+            for (int i = 0; i < 256; ++i) colours[i] = {e[i].peRed, e[i].peGreen, e[i].peBlue};
+        } else {
+            const BYTE* t = player.lpColors;
+            for (int i = 0; i < 256; ++i) colours[i] = {t[4 * i + 2], t[4 * i + 1], t[4 * i]};
+        }
+        auto bytes = rtest::ColourBytes(colours);
+        return test::Md5Hex(bytes.data(), bytes.size());
+    }
+
+    FlicPlayer player;
+    gdi::DeviceSurface surface;
+    HDC dc = 0;
+    HGLOBAL block = 0;
+};
+
+TEST(SampleFrames, FrameZeroMatchesInBothColourModes) {
+    SKIP_WITHOUT_SAMPLES();
+    for (const char* name : {"real/a.fli", "real/2422.flc", "real/hopper.fli", "real/hopper_palette_chunk_second.fli"}) {
+        auto expected = test::ExpectedFrames(name);
+        ASSERT_FALSE(expected.empty()) << name;
+        ASSERT_EQ(expected[0].frame, 0) << name;
+        for (bool palette : {false, true}) {
+            SampleAttach s(test::SamplePath(name), palette);
+            ASSERT_NE(s.block, 0) << name;
+            EXPECT_EQ(s.IndexMd5(), expected[0].indexMd5) << name << (palette ? " palette" : " rgb");
+            EXPECT_EQ(s.PaletteMd5(), expected[0].paletteMd5) << name << (palette ? " palette" : " rgb");
+        }
+    }
+}
+
+// Every damaged file is walked from frame 0 to its ring frame at widths 1, 100, its own and
+// three times its own. The sanitizer build turns a stray access into a failure; here the
+// frame buffer's padding shows a write that wrapped a row.
+TEST(SampleFrames, MalformedFilesAtFourWidths) {
+    SKIP_WITHOUT_SAMPLES();
+    auto files = test::SampleFiles("malformed");
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        FlicPlayer probe;
+        if (probe.Open(path.c_str()) == 0) continue;
+        int own = probe.flicWidth;
+        probe.Close();
+        for (int width : {1, 100, own, 3 * own}) {
+            if (width < 1 || width > 0x7FFF) continue;
+            for (bool palette : {false, true}) {
+                SampleAttach s(path, palette, width);
+                if (s.block == 0) continue;  // refused: too large or no pixels
+                for (int n = 1; n <= s.player.header.frames; ++n) s.player.NextFrame();
+                for (int r = 0; r < s.player.bufHeight; ++r)
+                    for (int k = 0; k < s.player.rowPad; ++k)
+                        ASSERT_EQ(DisplayRow(s.player, r)[s.player.bufWidth + k], 0) << path << " at " << width;
+            }
+        }
+    }
+    headless::DefaultBackend().messageBoxes.clear();
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// zoetrix-tool export: the frame buffer after every frame, as the player decodes it at a given
+// client width. PNG files in RGB, or one raw file of colour indices and colours per frame.
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/gdi/device_surface.h"
+#include "player/flic_player.h"
+#include "tools/zoetrix-tool/commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]";
+
+struct ExportOptions {
+    std::string file;
+    std::string outDir;
+    int width = -1;  // client width; -1: the animation's
+    bool png = true;
+    bool paletteDevice = false;
+    long frames = -1;  // frames 0 ... K - 1; -1: all, to the ring frame
+};
+
+// A whole decimal number in [low, high].
+bool ParseNumber(const std::string& text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+bool Refuse(std::string& error, const char* why) {
+    error = why;
+    return false;
+}
+
+bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool hasValue = i + 1 < args.size();
+        long number = 0;
+        if (arg == "--palette-device") {
+            options.paletteDevice = true;
+        } else if (arg == "--out" && hasValue) {
+            options.outDir = args[++i];
+        } else if (arg == "--width" && hasValue) {
+            if (!ParseNumber(args[++i], 1, 0x7FFF, number)) return Refuse(error, "--width wants 1 ... 32767");
+            options.width = static_cast<int>(number);
+        } else if (arg == "--frames" && hasValue) {
+            if (!ParseNumber(args[++i], 1, 0x7FFF, number)) return Refuse(error, "--frames wants 1 ... 32767");
+            options.frames = number;
+        } else if (arg == "--format" && hasValue) {
+            const std::string& format = args[++i];
+            if (format != "png" && format != "raw") return Refuse(error, "--format wants png or raw");
+            options.png = format == "png";
+        } else if (arg.starts_with("--") || !options.file.empty()) {
+            return Refuse(error, kUsage);
+        } else {
+            options.file = arg;
+        }
+    }
+    if (options.file.empty() || options.outDir.empty()) return Refuse(error, kUsage);
+    return true;
+}
+
+using Colours = std::array<BYTE, 768>;
+
+// The device the frames are drawn to: an offscreen surface in place of a window whose client
+// area is `width` pixels wide. Its pixels are never read back, so its height is capped: a
+// hostile header must not cost gigabytes of surface on top of the frame buffer.
+struct OffscreenDevice {
+    gdi::DeviceSurface surface;
+    HDC dc = 0;
+    ~OffscreenDevice() { gdi::DeleteSurfaceDC(dc); }
+};
+
+std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice) {
+    constexpr long kMaxSurfaceRows = 2048;
+    long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
+    auto device = std::make_unique<OffscreenDevice>();
+    device->surface.Resize(width, static_cast<int>(std::clamp(rows, 1L, kMaxSurfaceRows)));
+    device->surface.paletteDevice = paletteDevice;
+    device->dc = gdi::CreateSurfaceDC(&device->surface);
+    return device;
+}
+
+// The 256 RGB colours in effect: the logical palette (black past its entries) on a palette
+// device, the frame buffer's colour table otherwise.
+Colours ColoursInEffect(const FlicPlayer& player) {
+    Colours rgb{};
+    if (player.colorUse == DIB_PAL_COLORS) {
+        std::array<PALETTEENTRY, 256> entries{};
+        if (player.hPalette != 0 && player.paletteCount > 0) {
+            GetPaletteEntries(player.hPalette, 0, static_cast<UINT>(std::min<int>(player.paletteCount, 256)), entries.data());
+        }
+        for (int i = 0; i < 256; ++i) {
+            rgb[3 * i] = entries[i].peRed;
+            rgb[3 * i + 1] = entries[i].peGreen;
+            rgb[3 * i + 2] = entries[i].peBlue;
+        }
+    } else {
+        for (int i = 0; i < 256; ++i) {
+            const BYTE* quad = player.lpColors + 4 * i;  // blue, green, red, 0
+            rgb[3 * i] = quad[2];
+            rgb[3 * i + 1] = quad[1];
+            rgb[3 * i + 2] = quad[0];
+        }
+    }
+    return rgb;
+}
+
+bool AppendRaw(const FlicPlayer& player, std::FILE* out) {
+    for (int r = 0; r < player.bufHeight; ++r) {
+        if (std::fwrite(DisplayRow(player, r), 1, static_cast<std::size_t>(player.bufWidth), out) !=
+            static_cast<std::size_t>(player.bufWidth))
+            return false;
+    }
+    Colours rgb = ColoursInEffect(player);
+    return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+}
+
+// An empty frame buffer (a width far below the animation's) has no picture to write.
+bool WritePng(const FlicPlayer& player, const std::string& path) {
+    if (player.bufWidth <= 0 || player.bufHeight <= 0) return true;
+    Colours rgb = ColoursInEffect(player);
+    QImage image(player.bufWidth, player.bufHeight, QImage::Format_RGB888);
+    if (image.isNull()) return false;
+    for (int r = 0; r < player.bufHeight; ++r) {
+        const BYTE* row = DisplayRow(player, r);
+        uchar* out = image.scanLine(r);
+        for (int c = 0; c < player.bufWidth; ++c) std::memcpy(out + 3 * c, &rgb[3 * row[c]], 3);
+    }
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
+std::string PngPath(const std::string& dir, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+// Whether another frame header is left in the file: a file that ends before its ring frame
+// stops the export instead of repeating the last picture.
+bool FrameLeft(HFILE file) {
+    LONG here = _llseek(file, 0, 1);
+    LONG end = _llseek(file, 0, 2);
+    _llseek(file, here, 0);
+    return here >= 0 && end - here >= kFrameHeaderSize;
+}
+
+// Frame 0 by Attach, then NextFrame to the ring frame; the frame buffer written after each.
+int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* raw) {
+    long last = options.frames > 0 ? std::min<long>(options.frames - 1, player.header.frames) : player.header.frames;
+    int written = 0;
+    for (long n = 0; n <= last; ++n) {
+        if (n > 0) {
+            if (!FrameLeft(player.hFile)) break;
+            player.NextFrame();
+        }
+        bool ok = raw != nullptr ? AppendRaw(player, raw) : WritePng(player, PngPath(options.outDir, written));
+        if (!ok) return Fail("cannot write frame " + std::to_string(n) + " to '" + options.outDir + "'");
+        ++written;
+    }
+    std::printf("frames: %d\nwidth: %d\nheight: %d\n", written, player.bufWidth, player.bufHeight);
+    return 0;
+}
+
+}  // namespace
+
+int RunExport(const Args& args) {
+    ExportOptions options;
+    std::string error;
+    if (!ParseExportOptions(args, options, error)) return Fail(error);
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
+
+    FlicPlayer& player = g_player;
+    if (player.Open(options.file.c_str()) == 0)
+        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    int width = options.width >= 0 ? options.width : player.flicWidth;
+    auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
+    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
+    HGLOBAL block = player.Attach(0, &client, device->dc);
+    int result = 0;
+    if (block == 0) {
+        result = Fail("cannot attach: no frame buffer for '" + options.file + "' at width " + std::to_string(width));
+    } else {
+        std::FILE* raw = nullptr;
+        if (!options.png) raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");
+        if (!options.png && raw == nullptr) {
+            result = Fail("cannot write '" + options.outDir + "/frames.raw'");
+        } else {
+            result = ExportFrames(player, options, raw);
+            if (raw != nullptr && std::fclose(raw) != 0 && result == 0) result = Fail("cannot write frames.raw");
+        }
+    }
+    player.Close();
+    if (block != 0) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    return result;
+}
