@@ -11,6 +11,7 @@
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 #include "tools/zoetrix-tool/commands.h"
+#include "tools/zoetrix-tool/offscreen_device.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ struct ExportOptions {
     bool paletteDevice = false;
     long frames = -1;  // frames 0 ... K - 1; -1: all, to the ring frame
 };
-
-// A whole decimal number in [low, high].
-bool ParseNumber(const std::string& text, long low, long high, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && value >= low && value <= high;
-}
 
 bool Refuse(std::string& error, const char* why) {
     error = why;
@@ -68,25 +62,6 @@ bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& e
 }
 
 using Colours = std::array<BYTE, 768>;
-
-// The device the frames are drawn to: an offscreen surface in place of a window whose client
-// area is `width` pixels wide. Its pixels are never read back, so its height is capped: a
-// hostile header must not cost gigabytes of surface on top of the frame buffer.
-struct OffscreenDevice {
-    gdi::DeviceSurface surface;
-    HDC dc = 0;
-    ~OffscreenDevice() { gdi::DeleteSurfaceDC(dc); }
-};
-
-std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice) {
-    constexpr long kMaxSurfaceRows = 2048;
-    long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
-    auto device = std::make_unique<OffscreenDevice>();
-    device->surface.Resize(width, static_cast<int>(std::clamp(rows, 1L, kMaxSurfaceRows)));
-    device->surface.paletteDevice = paletteDevice;
-    device->dc = gdi::CreateSurfaceDC(&device->surface);
-    return device;
-}
 
 // The 256 RGB colours in effect: the logical palette (black past its entries) on a palette
 // device, the frame buffer's colour table otherwise.

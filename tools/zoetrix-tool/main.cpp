@@ -12,6 +12,7 @@ const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"info", RunInfo},
         {"export", RunExport},
+        {"bench", RunBench},
     };
     return commands;
 }
@@ -21,7 +22,9 @@ int Usage(FILE* out) {
                  "usage: zoetrix-tool COMMAND FILE [options]\n"
                  "  info FILE      header fields and chunk counts\n"
                  "  export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]\n"
-                 "                 the frame buffer after each frame\n");
+                 "                 the frame buffer after each frame\n"
+                 "  bench FILE [--width W] [--loops L] [--palette-device]\n"
+                 "                 decoding and drawing speed without waits\n");
     return out == stdout ? 0 : 2;
 }
 

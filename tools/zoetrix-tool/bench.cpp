@@ -1,0 +1,94 @@
+// zoetrix-tool bench: decoding and drawing speed, frame after frame as playback shows them
+// but without the waits.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "tools/zoetrix-tool/commands.h"
+#include "tools/zoetrix-tool/offscreen_device.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: zoetrix-tool bench FILE [--width W] [--loops L] [--palette-device]";
+
+struct BenchOptions {
+    std::string file;
+    int width = -1;
+    long loops = 10;
+    bool paletteDevice = false;
+};
+
+bool ParseBenchOptions(const Args& args, BenchOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool hasValue = i + 1 < args.size();
+        long number = 0;
+        if (arg == "--palette-device") {
+            options.paletteDevice = true;
+        } else if (arg == "--width" && hasValue && ParseNumber(args[i + 1], 1, 0x7FFF, number)) {
+            options.width = static_cast<int>(number);
+            ++i;
+        } else if (arg == "--loops" && hasValue && ParseNumber(args[i + 1], 1, 1000000, number)) {
+            options.loops = number;
+            ++i;
+        } else if (arg.starts_with("--") || !options.file.empty()) {
+            return false;
+        } else {
+            options.file = arg;
+        }
+    }
+    return !options.file.empty();
+}
+
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Frame 0 by Attach, then passes as playback makes them: frames 1 ... N (the ring frame last),
+// each later pass starting again at frame 1.
+long RunPasses(FlicPlayer& player, long loops) {
+    long shown = 1;
+    int frames = player.header.frames;
+    for (long loop = 0; loop < loops; ++loop) {
+        if (loop == 0) player.NextFrame();
+        else player.SeekFrame(1);
+        for (int n = 2; n <= frames; ++n) player.NextFrame();
+        shown += frames > 0 ? frames : 1;
+    }
+    return shown;
+}
+
+}  // namespace
+
+int RunBench(const Args& args) {
+    BenchOptions options;
+    if (!ParseBenchOptions(args, options)) return Fail(kUsage);
+    FlicPlayer& player = g_player;
+    if (player.Open(options.file.c_str()) == 0)
+        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    int width = options.width > 0 ? options.width : player.flicWidth;
+    auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
+    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
+
+    double cpu0 = ProcessorSeconds();
+    auto wall0 = std::chrono::steady_clock::now();
+    HGLOBAL block = player.Attach(0, &client, device->dc);
+    if (block == 0) {
+        player.Close();
+        return Fail("cannot attach: no frame buffer for '" + options.file + "' at width " + std::to_string(width));
+    }
+    long frames = RunPasses(player, options.loops);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    double cpu = ProcessorSeconds() - cpu0;
+    player.Close();
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    std::printf("frames: %ld\nseconds: %.6f\nfps: %.1f\nns_per_frame: %.0f\ncpu_s: %.6f\n", frames, seconds,
+                seconds > 0 ? frames / seconds : 0.0, seconds * 1e9 / static_cast<double>(frames), cpu);
+    return 0;
+}
