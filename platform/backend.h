@@ -1,17 +1,91 @@
-// What a windowing system must supply to user/ and gdi/. The headless backend is installed
-// until a program installs another (the Qt desktop backend).
+// What a windowing system must supply to user/ and gdi/. user/ keeps every window's record
+// (platform/user/window_record.h) and tells the backend what changed; the backend shows it,
+// and turns the user's actions into messages through platform/user/input.h.
+//
+// The headless backend is current until a program installs another (the Qt desktop backend).
 #pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win16.h"
 
 namespace platform {
 
+struct Window;
+struct DialogLayout;
+
+inline constexpr DWORD kWaitForever = 0xFFFFFFFF;
+
+// What a window's frame, caption and menu bar add around its client area, in pixels.
+struct FrameInsets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Dialog base units of a font: its average character width and its height, in pixels.
+struct BaseUnits {
+    int x = 0, y = 0;
+};
+
+enum class WindowChange { Geometry, Style, Menu, Visibility, ZOrder };
+
+// A modal window the backend shows for user/. The backend sets `done` (and `result`, `path`)
+// when the user ends it; user/ runs the program's messages meanwhile.
+struct ModalSession {
+    bool done = false;
+    int result = 0;
+    std::string path;  // the file chosen in a file dialog
+};
+
+struct FileDialogRequest {
+    HWND owner = 0;
+    std::vector<std::pair<std::string, std::string>> filters;  // description, patterns ("*.a;*.b")
+    int filterIndex = 0;  // 0-based
+    std::string initialDir;
+    std::string initialName;
+    std::string title;
+    DWORD flags = 0;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Shows a modal box and returns the button chosen (IDOK, ...).
-    virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags) = 0;
+    // ---- Time and input
+    virtual DWORD TickCount() = 0;
+    // Handles the input that is ready, without waiting.
+    virtual void PumpInput() = 0;
+    // Waits until input arrives or maxMs have passed (kWaitForever: until input), then
+    // handles what arrived.
+    virtual void WaitForInput(DWORD maxMs) = 0;
+
+    // ---- The display
+    virtual bool PaletteDevice() = 0;
+    virtual RECT WorkArea() = 0;  // where windows go, screen coordinates
+    virtual FrameInsets Insets(DWORD style, bool hasMenu) = 0;
+    virtual BaseUnits DialogBaseUnits(const std::string& fontName, int points) = 0;
+
+    // ---- Windows (the record is user/'s and outlives each call)
+    virtual void WindowCreated(const Window& window) = 0;
+    virtual void WindowChanged(const Window& window, WindowChange change) = 0;
+    virtual void WindowDestroyed(HWND hwnd) = 0;
+    // `rect` of the client area was drawn on the window's surface.
+    virtual void ClientDrawn(HWND hwnd, const RECT& rect) = 0;
+    // Lets the user drag the window while the button that went down stays held; returns when
+    // the drag ends (at once when the button is released without moving).
+    virtual void RunSystemMove(HWND hwnd) = 0;
+
+    // ---- Modal and help windows
+    // Shows the controls of a dialog window made by user/ (called before it becomes visible).
+    virtual void DialogCreated(const Window& dialog, const DialogLayout& layout) = 0;
+    virtual void OpenMessageBox(ModalSession& session, HWND owner, const std::string& text,
+                                const std::string& caption, UINT flags) = 0;
+    virtual void OpenFileDialog(ModalSession& session, const FileDialogRequest& request) = 0;
+    // The session ends (done or not): its window goes away.
+    virtual void CloseModal(ModalSession& session) = 0;
+    // Shows the help file at `path` (its text) in a help window that stays up.
+    virtual void ShowHelp(HWND owner, const std::string& path, const std::string& text) = 0;
 };
 
 Backend& CurrentBackend();

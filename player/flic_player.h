@@ -97,5 +97,14 @@ public:
 
 extern FlicPlayer g_player;
 
-// Plays `path` in the client area of hwnd until a stop is requested (see shell flags).
+// Flags the window procedure sets and the playback loop reads.
+extern std::int16_t g_playing;  // 1 while Run is inside PlayFlic; not read by the loop
+extern std::int16_t g_paused;  // holds every wait open
+extern std::int16_t g_stopRequest;  // ends playback at the next point that looks
+// The frame buffer block of the last playback, kept for repainting and peers; 0 before any.
+extern HGLOBAL g_hFrameDib;
+
+// Plays `path` in the client area of hwnd, looping, until g_stopRequest is set. Dispatches
+// window messages while it waits. Afterwards the player is idle and g_hFrameDib holds the last
+// frame shown (unlocked); a file that cannot be opened is refused silently.
 void PlayFlic(HWND hwnd, const char* path);

@@ -1,11 +1,19 @@
-// The in-memory backend for tests and command-line tools: records what the program shows and
-// answers with scripted replies.
+// The in-memory backend for tests and command-line tools. Windows live only as their records
+// and surfaces; the clock is virtual (it advances only when the program would wait) unless a
+// tool asks for the real one; input, messages and the answers of message boxes and dialogs
+// are scripted at given ticks; what the program shows is recorded.
 #pragma once
 
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gdi/device_surface.h"
+#include "platform/user/dialog_layout.h"
 
 namespace headless {
 
@@ -16,12 +24,130 @@ struct RecordedMessageBox {
     UINT flags;
 };
 
+struct RecordedDialog {
+    HWND dialog;
+    HWND owner;
+    platform::DialogLayout layout;  // in pixels of the headless base units
+};
+
+struct RecordedHelp {
+    HWND owner;
+    std::string path;
+    std::string text;
+};
+
+// A reply given `afterMs` after the box or dialog appeared: the button for a message box, the
+// command id posted to a dialog.
+struct ScriptedAnswer {
+    int answer = IDOK;
+    DWORD afterMs = 0;
+};
+
+struct ScriptedFile {
+    std::string path;  // empty: Cancel
+    DWORD afterMs = 0;
+};
+
+// Sizes of this pretend display.
+struct Metrics {
+    int thickFrame = 4;
+    int dialogFrame = 3;
+    int border = 1;
+    int caption = 18;
+    int menuBar = 18;
+    platform::BaseUnits dialogUnits{6, 13};
+    RECT workArea{0, 0, 1024, 768};
+};
+
 class HeadlessBackend : public platform::Backend {
 public:
-    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags) override;
+    // ---- The clock
+    void UseRealClock(bool real);
+    void SetTickCount(DWORD now);  // virtual clock only
+    // Virtual milliseconds of waiting after which the program is taken to be stuck (the run
+    // aborts with a message rather than spinning for ever).
+    DWORD stuckAfterMs = 3'600'000;
 
+    // ---- The script: actions run when the clock reaches their tick, in order.
+    using EventId = int;
+    EventId At(DWORD tick, std::function<void()> action);
+    EventId After(DWORD ms, std::function<void()> action);
+    void Cancel(EventId id);
+    void PostAfter(DWORD ms, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void MenuAfter(DWORD ms, HWND hwnd, WORD id);
+    void ClickAfter(DWORD ms, HWND hwnd, int x, int y);  // down and up
+    void DoubleClickAfter(DWORD ms, HWND hwnd, int x, int y);  // two clicks, the second a double
+    void CloseAfter(DWORD ms, HWND hwnd);
+    // Another program realises its palette: the system palette becomes `entries`.
+    void OtherPaletteAfter(DWORD ms, const std::array<PALETTEENTRY, 256>& entries);
+    HWND OtherProgramWindow();  // the handle that stands for that program's window
+    // The next system moves (WM_SYSCOMMAND SC_MOVE) drag the window by these offsets, each
+    // taking `ms`; with none left, a move is a press and release without motion.
+    struct Drag {
+        int dx = 0, dy = 0;
+        DWORD ms = 0;
+    };
+    std::deque<Drag> drags;
+
+    // ---- Modal windows: scripted answers (used up in order) and what was shown.
     std::vector<RecordedMessageBox> messageBoxes;
-    int messageBoxAnswer = IDOK;
+    std::deque<ScriptedAnswer> messageBoxAnswers;
+    int messageBoxAnswer = IDOK;  // when no scripted answer is left: at once
+    std::vector<RecordedDialog> dialogs;
+    std::deque<ScriptedAnswer> dialogAnswers;  // none left: IDOK at once
+    std::vector<platform::FileDialogRequest> fileDialogs;
+    std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
+    std::vector<RecordedHelp> helps;
+    // Set when the program waited for input with nothing left in the script; GetMessage then
+    // gets WM_QUIT.
+    bool scriptRanOut = false;
+
+    // ---- The display
+    bool paletteDevice = false;  // applies to windows created afterwards
+    Metrics metrics;
+    const gdi::DeviceSurface* SurfaceOf(HWND hwnd) const;
+
+    // Forgets the script, the answers and the records (between tests); windows stay.
+    void Reset();
+
+    // ---- platform::Backend
+    DWORD TickCount() override;
+    void PumpInput() override;
+    void WaitForInput(DWORD maxMs) override;
+    bool PaletteDevice() override { return paletteDevice; }
+    RECT WorkArea() override { return metrics.workArea; }
+    platform::FrameInsets Insets(DWORD style, bool hasMenu) override;
+    platform::BaseUnits DialogBaseUnits(const std::string&, int) override { return metrics.dialogUnits; }
+    void WindowCreated(const platform::Window&) override {}
+    void WindowChanged(const platform::Window& window, platform::WindowChange change) override;
+    void WindowDestroyed(HWND) override {}
+    void ClientDrawn(HWND, const RECT&) override {}
+    void RunSystemMove(HWND hwnd) override;
+    void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;
+    void OpenMessageBox(platform::ModalSession& session, HWND owner, const std::string& text,
+                        const std::string& caption, UINT flags) override;
+    void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;
+    void CloseModal(platform::ModalSession& session) override;
+    void ShowHelp(HWND owner, const std::string& path, const std::string& text) override;
+
+private:
+    struct Event {
+        EventId id;
+        DWORD tick;
+        std::function<void()> action;
+    };
+    bool TakeDueEvent(DWORD now, Event& out);
+    std::optional<std::size_t> NextEventIndex() const;  // the earliest, first scheduled among equals
+    void Advance(DWORD ms);
+    void Finish(platform::ModalSession& session, int result, std::string path, DWORD afterMs);
+
+    bool realClock_ = false;
+    DWORD now_ = 0;
+    DWORD waited_ = 0;  // virtual milliseconds spent waiting since Reset
+    EventId nextId_ = 1;
+    std::vector<Event> events_;
+    std::vector<std::pair<platform::ModalSession*, EventId>> pendingModals_;
+    HWND otherProgramWindow_ = 0;
 };
 
 // The backend that is current when no other was installed.

@@ -1,5 +1,13 @@
-#include "platform/backend.h"
+#include "platform/user/user_internal.h"
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
-    return platform::CurrentBackend().ShowMessageBox(owner, text, caption, flags);
+    platform::Backend& backend = platform::CurrentBackend();
+    platform::ModalSession session;
+    {
+        user_internal::OwnerDisabled modal(owner);
+        backend.OpenMessageBox(session, owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error", flags);
+        user_internal::RunModalLoop([&session] { return session.done; });
+        backend.CloseModal(session);
+    }
+    return session.done ? session.result : 0;
 }

@@ -1,11 +1,247 @@
-// USER services: windows, messages, painting, dialogs, message boxes, the tick count.
+// USER services: window classes and windows, the message queue, painting, menus, dialogs,
+// message boxes, help, the tick count and the few run-time helpers the program calls.
 // Included by platform/win16.h.
 #pragma once
 
+// ---- Procedures and resource names -------------------------------------------------------
+// Marks procedures the system calls back; no calling convention is needed here.
+#define CALLBACK
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+using ATOM = WORD;
+
+// A resource named by number travels in the name pointer, as a value below 0x10000.
+inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
+
+// ---- Window classes ----------------------------------------------------------------------
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_BYTEALIGNCLIENT = 0x1000;
+
+inline constexpr int COLOR_WINDOW = 5;
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;  // a brush, or a system colour index + 1 (COLOR_WINDOW + 1)
+    LPCSTR lpszMenuName;  // MAKEINTRESOURCE(id) of a menu resource, or null
+    LPCSTR lpszClassName;
+};
+
+// Registers a class for this program (a later instance finds it too); 0 when the name is
+// taken or the class is incomplete.
+ATOM RegisterClass(const WNDCLASS* wndClass);
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);  // an icon resource of the program; 0 if none
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);  // LoadCursor(0, IDC_ARROW): the arrow
+
+// ---- Windows -----------------------------------------------------------------------------
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_CAPTION = WS_BORDER | WS_DLGFRAME;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+inline constexpr DWORD DS_MODALFRAME = 0x0080;
+
+inline constexpr int CW_USEDEFAULT = -32768;
+
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
+
+inline constexpr HWND HWND_TOPMOST = 0xFFFF;  // (HWND)-1
+inline constexpr HWND HWND_NOTOPMOST = 0xFFFE;  // (HWND)-2
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
+inline constexpr int GWL_STYLE = -16;
+
+struct CREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy, cx, y, x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+};
+
+// width and height are those of the whole window. x == CW_USEDEFAULT lets the system place
+// it (y is then ignored); width == CW_USEDEFAULT gives the system's default size. hMenu 0
+// takes the class menu. Sends WM_CREATE; returns 0 when the class is unknown or WM_CREATE
+// answered -1.
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL ShowWindow(HWND hwnd, int cmdShow);  // returns whether it was visible before
+void UpdateWindow(HWND hwnd);  // sends WM_PAINT now if the window has an update region
+// Sends WM_DESTROY, then destroys the window, its menu, its device contexts and the messages
+// still queued for it.
+BOOL DestroyWindow(HWND hwnd);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// insertAfter HWND_TOPMOST / HWND_NOTOPMOST keeps the window above all others or not.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+void GetWindowRect(HWND hwnd, RECT* rect);  // the whole window in screen coordinates
+void GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, client width, client height)
+// Grows a client rectangle into the window rectangle of that style, with the frame, caption
+// and menu bar sizes of the display in use.
+void AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu);
+// GWL_STYLE only. A new style keeps the window rectangle; the client area takes what the new
+// frame leaves.
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
+HMENU GetMenu(HWND hwnd);
+// Shows `menu` as the menu bar (0 removes it); the window rectangle stays, the client area
+// changes. The menu that was shown is not destroyed.
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+
+// ---- Messages ----------------------------------------------------------------------------
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_PAINT = 0x000F;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
+inline constexpr UINT WM_PALETTECHANGED = 0x0311;
+inline constexpr UINT WM_USER = 0x0400;
+
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM SC_MOVE = 0xF010;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+// Waits for a message for any window (hwnd 0) or for hwnd, in the range first ... last (0, 0:
+// all). Posted messages come first, in order, then WM_QUIT, then WM_PAINT for a visible window
+// with an update region. Returns 0 for WM_QUIT, -1 for an unknown hwnd, 1 otherwise.
+int GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
+// As GetMessage, without waiting: with nothing to return it lets the processor rest for at
+// most about a millisecond (waking at once for new input) and returns 0.
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);  // no keyboard translation is needed: always 0
+LONG DispatchMessage(const MSG* msg);
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window procedure directly; re-entrant. 0 for an unknown window.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// WM_CLOSE destroys the window; WM_SYSCOMMAND SC_MOVE (+ hit-test code) lets the user drag the
+// window and returns when the drag ends; WM_ERASEBKGND fills with the class background;
+// WM_PAINT validates.
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Painting ----------------------------------------------------------------------------
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;  // non-zero when the background still needs erasing
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[16];
+};
+
+// Adds rect (null: the whole client area) to the update region; erase asks BeginPaint to
+// fill it with the class background first.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// A device context over the client area for the update region, which becomes valid.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+HDC GetDC(HWND hwnd);  // a device context over the client area; 0 for an unknown window
+int ReleaseDC(HWND hwnd, HDC dc);  // 1 when released
+
+// ---- Dialogs, message boxes, help --------------------------------------------------------
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr UINT MB_ICONSTOP = 0x0010;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
-// A modal message box; returns the id of the button that closed it.
+// A modal box; the program's windows keep receiving their messages until it is closed.
+// Returns the id of the button that closed it.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+// Builds the dialog from its template resource, sends WM_INITDIALOG and runs the messages of
+// all windows until EndDialog; returns EndDialog's result, or -1 when the dialog could not be
+// made.
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
+BOOL EndDialog(HWND dialog, int result);
+
+inline constexpr UINT HELP_INDEX = 0x0003;
+// Shows the program's help file (looked up next to the program, then in its data folder) in
+// a help window, or tells the user it cannot be found (then returns 0).
+BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD data);
+
+// ---- Common dialogs ----------------------------------------------------------------------
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+struct OPENFILENAME {
+    DWORD lStructSize;  // the program passes the 16-bit record size (72); not checked
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter;  // pairs of description and pattern(s), each zero-ended; ends with "\0"
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;  // 1-based
+    LPSTR lpstrFile;  // in: initial name; out: the full path chosen
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;  // out: the name without its folder
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    UINT nFileOffset;
+    UINT nFileExtension;
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    void* lpfnHook;
+    LPCSTR lpTemplateName;
+};
+
+// Shows the open-file dialog; non-zero when the user chose a file whose path fits lpstrFile.
+// Cancel leaves the record's buffers as they were.
+BOOL GetOpenFileName(OPENFILENAME* ofn);
+
+// ---- Tick count and run-time helpers -----------------------------------------------------
+// Milliseconds on a monotonic clock; wraps at 2^32.
+DWORD GetTickCount();
+// Formats %d, %u, %ld, %lu, %x, %s and %% (with optional '-', '0' and width) into buffer,
+// which receives at most 1024 bytes with the terminating zero. Returns the characters written.
+int wsprintf(LPSTR buffer, LPCSTR format, ...);
+// The current working directory (a POSIX path), or null when it does not fit in size bytes.
+char* _getcwd(char* buffer, int size);

@@ -1,0 +1,68 @@
+// The player's process entry: answers --help and --version, makes sure there is a desktop to
+// show the window on, starts the Qt backend and hands the command line to WinMain.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/qt/qt_session.h"
+#include "platform/user/instance.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* kVersion = "Zoetrix 1.01";
+
+void PrintHelp() {
+    std::printf(
+        "usage: zoetrix [FILE [MT]]\n"
+        "Plays a FLIC animation (.fli, .flc) in a window, looping until stopped.\n"
+        "  FILE   the animation; playback starts at once\n"
+        "  M      (after a blank) hide caption and menu\n"
+        "  T      (second letter after the blank) keep the window on top of others\n"
+        "Double-click the picture to hide or show caption and menu; drag it to move the window.\n"
+        "Window position and modes are kept in zoetrix.ini in the current folder.\n"
+        "  --help     this text\n"
+        "  --version  the version\n");
+}
+
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0') return true;  // the caller chose one
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The program sees its arguments as one line, joined by single blanks.
+std::string CommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        PrintHelp();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", kVersion);
+        return 0;
+    }
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "zoetrix: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        return 1;
+    }
+    std::string line = CommandLine(argc, argv);
+    qtbackend::QtSession desktop(argc, argv);
+    platform::ProgramInstance instance = platform::StartProgramInstance();
+    int result = WinMain(instance.instance, instance.previous, line.data(), SW_SHOWNORMAL);
+    platform::EndProgramInstance(instance);
+    return result;
+}

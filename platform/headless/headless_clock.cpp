@@ -1,0 +1,106 @@
+// The headless clock and script.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/user/real_clock.h"
+
+namespace headless {
+namespace {
+
+// Ticks wrap: `a` is at or before `b` when the way from a to b is under half the circle.
+bool AtOrBefore(DWORD a, DWORD b) { return static_cast<std::int32_t>(b - a) >= 0; }
+
+}  // namespace
+
+void HeadlessBackend::UseRealClock(bool real) { realClock_ = real; }
+
+void HeadlessBackend::SetTickCount(DWORD now) { now_ = now; }
+
+DWORD HeadlessBackend::TickCount() { return realClock_ ? platform::MonotonicTickCount() : now_; }
+
+HeadlessBackend::EventId HeadlessBackend::At(DWORD tick, std::function<void()> action) {
+    events_.push_back({nextId_, tick, std::move(action)});
+    return nextId_++;
+}
+
+HeadlessBackend::EventId HeadlessBackend::After(DWORD ms, std::function<void()> action) {
+    return At(TickCount() + ms, std::move(action));
+}
+
+void HeadlessBackend::Cancel(EventId id) {
+    std::erase_if(events_, [id](const Event& e) { return e.id == id; });
+}
+
+std::optional<std::size_t> HeadlessBackend::NextEventIndex() const {
+    std::optional<std::size_t> next;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        if (!next || !AtOrBefore(events_[*next].tick, events_[i].tick)) next = i;
+    }
+    return next;
+}
+
+bool HeadlessBackend::TakeDueEvent(DWORD now, Event& out) {
+    auto next = NextEventIndex();
+    if (!next || !AtOrBefore(events_[*next].tick, now)) return false;
+    out = std::move(events_[*next]);
+    events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(*next));
+    return true;
+}
+
+void HeadlessBackend::PumpInput() {
+    // An action may run a modal loop that pumps again; each event is taken before it runs.
+    Event event;
+    while (TakeDueEvent(TickCount(), event)) event.action();
+}
+
+void HeadlessBackend::Advance(DWORD ms) {
+    if (realClock_) {
+        platform::SleepMilliseconds(ms);
+        return;
+    }
+    now_ += ms;
+    waited_ += ms;
+    if (waited_ > stuckAfterMs) {
+        std::fprintf(stderr, "headless: the program waited %u virtual ms without its script ending it\n",
+                     static_cast<unsigned>(waited_));
+        std::abort();
+    }
+}
+
+void HeadlessBackend::WaitForInput(DWORD maxMs) {
+    auto next = NextEventIndex();
+    DWORD now = TickCount();
+    if (maxMs == platform::kWaitForever && !next) {
+        // Nothing could ever arrive: end the program's loop instead of hanging the test.
+        scriptRanOut = true;
+        PostQuitMessage(0);
+        return;
+    }
+    DWORD wait = maxMs;
+    if (next) {
+        DWORD tick = events_[*next].tick;
+        DWORD untilNext = AtOrBefore(tick, now) ? 0 : tick - now;
+        if (untilNext < wait) wait = untilNext;
+    }
+    Advance(wait);
+    PumpInput();
+}
+
+void HeadlessBackend::Reset() {
+    events_.clear();
+    pendingModals_.clear();
+    drags.clear();
+    messageBoxes.clear();
+    messageBoxAnswers.clear();
+    messageBoxAnswer = IDOK;
+    dialogs.clear();
+    dialogAnswers.clear();
+    fileDialogs.clear();
+    fileAnswers.clear();
+    helps.clear();
+    scriptRanOut = false;
+    waited_ = 0;
+}
+
+}  // namespace headless

@@ -1,0 +1,157 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "platform/qt/qt_session.h"
+#include "platform/qt/top_window.h"
+#include "platform/user/real_clock.h"
+
+namespace qtbackend {
+namespace {
+
+QtBackend* g_current = nullptr;
+
+int ProbeMenuBarHeight() {
+    QMenuBar probe;
+    probe.setNativeMenuBar(false);
+    probe.addMenu("&File");
+    return probe.sizeHint().height();
+}
+
+// Until a decorated window has been mapped the frame is not known; this is what the usual
+// window managers draw.
+platform::FrameInsets GuessFrameExtents() {
+    QString name = QGuiApplication::platformName();
+    if (name == "offscreen" || name == "minimal") return {};
+    return {1, 20, 1, 5};
+}
+
+}  // namespace
+
+QtBackend& Current() { return *g_current; }
+
+QtBackend::QtBackend() : frameExtents_(GuessFrameExtents()), menuBarHeight_(ProbeMenuBarHeight()) {
+    clock_.start();
+    g_current = this;
+}
+
+QtBackend::~QtBackend() {
+    for (auto& [hwnd, widget] : widgets_) delete widget;
+    for (auto& [session, widget] : modals_) delete widget;
+    delete help_;
+    g_current = nullptr;
+}
+
+DWORD QtBackend::TickCount() { return platform::MonotonicTickCount(); }
+
+void QtBackend::Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
+
+void QtBackend::RunDeferred() {
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> now;
+        now.swap(deferred_);
+        for (auto& action : now) action();
+    }
+}
+
+void QtBackend::PumpInput() {
+    // Right after a wait has handled the events, asking again finds nothing: the idle loop's
+    // polling costs one pass per rest instead of two.
+    std::int64_t now = clock_.nsecsElapsed();
+    if (now - lastPass_ > kFreshPassNs) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastPass_ = clock_.nsecsElapsed();
+    RunDeferred();
+}
+
+void QtBackend::WaitForInput(DWORD maxMs) {
+    // A timer bounds the wait; any event (input, the window system, a peer) ends it sooner.
+    // Short rests come one after another while the program polls the clock, so their timer
+    // keeps running between them instead of being set up for each.
+    int interval = maxMs == platform::kWaitForever ? 0 : static_cast<int>(std::min<DWORD>(maxMs, 1'000'000));
+    if (rest_.id != 0 && rest_.interval != interval) {
+        rest_.killTimer(rest_.id);
+        rest_.id = 0;
+    }
+    if (interval != 0 && rest_.id == 0) {
+        rest_.id = rest_.startTimer(interval, Qt::PreciseTimer);
+        rest_.interval = interval;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    lastPass_ = clock_.nsecsElapsed();
+    RunDeferred();
+}
+
+RECT QtBackend::WorkArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect r = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
+            static_cast<std::int16_t>(r.left() + r.width()), static_cast<std::int16_t>(r.top() + r.height())};
+}
+
+platform::FrameInsets QtBackend::Insets(DWORD style, bool hasMenu) {
+    platform::FrameInsets in;
+    if (IsDecorated(style) || (style & DS_MODALFRAME) != 0) in = frameExtents_;
+    else if ((style & WS_BORDER) != 0) in = {1, 1, 1, 1};  // drawn by us
+    if (hasMenu) in.top += menuBarHeight_;
+    return in;
+}
+
+void QtBackend::NoteFrameExtents(const platform::FrameInsets& e) {
+    bool plausible = e.left >= 0 && e.top >= 0 && e.right >= 0 && e.bottom >= 0 && e.top < 200 && e.left < 100 &&
+                     e.right < 100 && e.bottom < 100;
+    if (plausible) frameExtents_ = e;
+}
+
+platform::BaseUnits QtBackend::DialogBaseUnits(const std::string& fontName, int points) {
+    QFontMetrics metrics(QFont(QString::fromStdString(fontName), points));
+    int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return {(letters + 26) / 52, metrics.height()};
+}
+
+QWidget* QtBackend::WidgetOf(HWND hwnd) const {
+    auto it = widgets_.find(hwnd);
+    return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+TopWindow* QtBackend::TopWindowOf(HWND hwnd) const { return dynamic_cast<TopWindow*>(WidgetOf(hwnd)); }
+
+void QtBackend::WindowCreated(const platform::Window& window) { widgets_[window.hwnd] = new TopWindow(window, *this); }
+
+void QtBackend::WindowChanged(const platform::Window& window, platform::WindowChange change) {
+    TopWindow* top = TopWindowOf(window.hwnd);
+    if (top == nullptr) {
+        // A dialog: it only appears and goes.
+        if (QWidget* dialog = WidgetOf(window.hwnd); dialog != nullptr && change == platform::WindowChange::Visibility)
+            dialog->setVisible(window.visible);
+        return;
+    }
+    switch (change) {
+        case platform::WindowChange::Geometry: top->ApplyGeometry(window); break;
+        case platform::WindowChange::Style:
+        case platform::WindowChange::ZOrder: top->ApplyStyle(window); break;
+        case platform::WindowChange::Menu: top->ApplyMenu(window); break;
+        case platform::WindowChange::Visibility: top->ApplyVisibility(window); break;
+    }
+}
+
+void QtBackend::WindowDestroyed(HWND hwnd) {
+    QWidget* widget = WidgetOf(hwnd);
+    widgets_.erase(hwnd);
+    if (widget == nullptr) return;
+    if (auto* top = dynamic_cast<TopWindow*>(widget)) top->Detach();
+    widget->hide();
+    widget->deleteLater();  // it may be inside one of its own event handlers
+}
+
+void QtBackend::ClientDrawn(HWND hwnd, const RECT& rect) {
+    TopWindow* top = TopWindowOf(hwnd);
+    const platform::Window* window = platform::FindWindow(hwnd);
+    if (top != nullptr && window != nullptr) top->Client()->Drawn(window->surface, rect);
+}
+
+QWidget* WidgetOf(HWND hwnd) { return g_current != nullptr ? g_current->WidgetOf(hwnd) : nullptr; }
+
+}  // namespace qtbackend

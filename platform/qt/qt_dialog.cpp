@@ -1,0 +1,94 @@
+// Dialogs built from their templates: controls placed where the layout puts them, buttons
+// posting WM_COMMAND with their ids. Enter presses the default button, Escape means Cancel.
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/user/dialog_layout.h"
+#include "platform/user/input.h"
+#include "platform/user/menu_record.h"
+#include "platform/user/window_record.h"
+
+namespace qtbackend {
+namespace {
+
+using platform::ControlKind;
+using platform::DialogControl;
+
+class DialogWindow : public QDialog {
+public:
+    DialogWindow(HWND hwnd, QWidget* owner) : QDialog(owner), hwnd_(hwnd) {}
+    void reject() override { platform::input::ControlCommand(hwnd_, IDCANCEL); }
+    void accept() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        platform::input::CloseRequested(hwnd_);
+    }
+
+private:
+    HWND hwnd_;
+};
+
+Qt::Alignment AlignmentOf(platform::TextAlign align) {
+    switch (align) {
+        case platform::TextAlign::Center: return Qt::AlignHCenter | Qt::AlignTop;
+        case platform::TextAlign::Right: return Qt::AlignRight | Qt::AlignTop;
+        default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+QWidget* MakeControl(const DialogControl& c, HWND dialog, QWidget* parent) {
+    QString text = QString::fromStdString(c.text);
+    switch (c.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefaultPushButton: {
+            auto* button = new QPushButton(text, parent);
+            button->setDefault(c.kind == ControlKind::DefaultPushButton);
+            WORD id = static_cast<WORD>(c.id);
+            QObject::connect(button, &QPushButton::clicked, [dialog, id] { platform::input::ControlCommand(dialog, id); });
+            return button;
+        }
+        case ControlKind::GroupBox: return new QGroupBox(text, parent);
+        case ControlKind::Icon: {
+            auto* label = new QLabel(parent);
+            if (const platform::Icon* icon = platform::FindIcon(LoadIcon(0, MAKEINTRESOURCE(c.iconId)))) {
+                QImage image(reinterpret_cast<const uchar*>(icon->pixels.data()), icon->width, icon->height,
+                             QImage::Format_ARGB32);
+                label->setPixmap(QPixmap::fromImage(image.copy()));
+            }
+            return label;
+        }
+        case ControlKind::Text: break;
+    }
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(AlignmentOf(c.align));
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+void QtBackend::DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) {
+    auto* window = new DialogWindow(dialog.hwnd, WidgetOf(dialog.owner));
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no system menu
+    window->setWindowTitle(QString::fromStdString(layout.dialog.caption));
+    window->setFont(QFont(QString::fromStdString(layout.dialog.fontName), layout.dialog.fontPoints));
+    window->setFixedSize(layout.dialog.width, layout.dialog.height);
+    for (const DialogControl& c : layout.dialog.controls) {
+        QWidget* control = MakeControl(c, dialog.hwnd, window);
+        control->setObjectName(QString("control%1").arg(&c - layout.dialog.controls.data()));
+        // An icon keeps its own size, as icon controls do.
+        QSize size = c.kind == ControlKind::Icon ? QSize(32, 32) : QSize(c.width, c.height);
+        control->setGeometry(QRect(QPoint(c.x, c.y), size));
+    }
+    window->setWindowModality(dialog.owner != 0 ? Qt::WindowModal : Qt::ApplicationModal);
+    window->move(dialog.rect.left, dialog.rect.top);
+    widgets_[dialog.hwnd] = window;
+}
+
+}  // namespace qtbackend

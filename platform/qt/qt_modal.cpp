@@ -1,0 +1,96 @@
+// Message boxes, the open-file dialog and the help window. Each is shown without exec():
+// user/ runs the program's own message loop until the session is done.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTextBrowser>
+
+#include "platform/qt/qt_backend.h"
+
+namespace qtbackend {
+namespace {
+
+void ShowModal(QWidget* widget, QWidget* owner) {
+    widget->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    widget->show();
+}
+
+// "Flic Files (*.fl*)" with "*.fl*" becomes one Qt filter. Patterns match whatever the case of
+// the name, as the program's users expect.
+QString QtFilter(const std::string& description, const std::string& patterns) {
+    QString list = QString::fromStdString(patterns).replace(';', ' ');
+    QString caseless;
+    for (QChar c : list) caseless += c.isLetter() ? QString("[%1%2]").arg(c.toLower()).arg(c.toUpper()) : QString(c);
+    QString text = QString::fromStdString(description);
+    text.remove(QRegularExpression("\\s*\\([^()]*\\)\\s*$"));
+    return text + " (" + caseless + ")";
+}
+
+}  // namespace
+
+void QtBackend::OpenMessageBox(platform::ModalSession& session, HWND owner, const std::string& text,
+                               const std::string& caption, UINT flags) {
+    QWidget* parent = WidgetOf(owner);
+    auto icon = (flags & MB_ICONSTOP) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
+    auto* box = new QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                                parent);
+    QObject::connect(box, &QMessageBox::finished, box, [&session](int) {
+        session.done = true;
+        session.result = IDOK;
+    });
+    modals_[&session] = box;
+    ShowModal(box, parent);
+}
+
+void QtBackend::OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) {
+    QWidget* parent = WidgetOf(request.owner);
+    auto* dialog = new QFileDialog(parent, QString::fromStdString(request.title.empty() ? "Open" : request.title),
+                                   QString::fromStdString(request.initialDir));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);  // the same dialog everywhere, run by our loop
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const auto& [description, patterns] : request.filters) filters << QtFilter(description, patterns);
+    if (!filters.isEmpty()) {
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.value(request.filterIndex, filters.front()));
+    }
+    if (!request.initialName.empty()) dialog->selectFile(QString::fromStdString(request.initialName));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [&session, dialog](int result) {
+        session.done = true;
+        session.result = result == QDialog::Accepted ? 1 : 0;
+        session.path = dialog->selectedFiles().value(0).toStdString();
+    });
+    modals_[&session] = dialog;
+    ShowModal(dialog, parent);
+}
+
+void QtBackend::CloseModal(platform::ModalSession& session) {
+    auto it = modals_.find(&session);
+    if (it == modals_.end()) return;
+    QWidget* widget = it->second;
+    modals_.erase(it);
+    if (widget == nullptr) return;
+    widget->disconnect();
+    QObject::disconnect(widget, nullptr, nullptr, nullptr);
+    widget->hide();
+    widget->deleteLater();
+}
+
+void QtBackend::ShowHelp(HWND, const std::string& path, const std::string& text) {
+    // Help is a window of its own, as a separate help program's would be: it stays up.
+    if (help_ == nullptr) {
+        auto* browser = new QTextBrowser;
+        browser->resize(560, 480);
+        help_ = browser;
+    }
+    auto* browser = static_cast<QTextBrowser*>(help_.data());
+    browser->setWindowTitle("Zoetrix Help");
+    browser->setSearchPaths({QString::fromStdString(path).section('/', 0, -2)});
+    browser->setHtml(QString::fromStdString(text));
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
+}
+
+}  // namespace qtbackend

@@ -1,0 +1,82 @@
+// The widgets that show one top-level window: its frame (our own thin border when the window
+// manager draws none), the menu bar and the client area painted from the window's surface.
+#pragma once
+
+#include <QImage>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "platform/backend.h"
+#include "platform/user/window_record.h"
+
+namespace qtbackend {
+
+class QtBackend;
+
+bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
+
+class ClientArea : public QWidget {
+public:
+    ClientArea(HWND hwnd, QWidget* parent);
+    // `rect` of the surface changed: copy it and repaint just that part.
+    void Drawn(const gdi::DeviceSurface& surface, const RECT& rect);
+    void Detach() { hwnd_ = 0; }
+
+    // The left button as the system move follows it.
+    struct Press {
+        bool held = false;
+        bool dragged = false;  // moved past the drag distance while held
+        QPoint global;
+    };
+    Press press;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Copy(const gdi::DeviceSurface& surface, const QRect& rect);
+    HWND hwnd_;
+    QImage image_;
+};
+
+class TopWindow : public QWidget {
+public:
+    TopWindow(const platform::Window& window, QtBackend& backend);
+    HWND Hwnd() const { return hwnd_; }
+    ClientArea* Client() const { return client_; }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    void Detach();
+
+    void ApplyGeometry(const platform::Window& window);
+    void ApplyStyle(const platform::Window& window);  // also the topmost mode
+    void ApplyMenu(const platform::Window& window);
+    void ApplyVisibility(const platform::Window& window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayOutChildren();
+    void ReportGeometry();
+    platform::FrameInsets FrameExtents() const;
+
+    HWND hwnd_;
+    QtBackend& backend_;
+    ClientArea* client_;
+    QMenuBar* menuBar_ = nullptr;
+    bool decorated_ = true;
+    int border_ = 0;
+    bool applying_ = false;  // our own changes are not reported back
+};
+
+}  // namespace qtbackend

@@ -1,0 +1,82 @@
+#include "platform/handles.h"
+#include "platform/user/dialog_layout.h"
+#include "platform/user/geometry.h"
+#include "platform/user/resources.h"
+#include "platform/user/user_internal.h"
+
+namespace {
+
+using platform::Window;
+
+LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Window* window = platform::FindWindow(dialog);
+    if (window != nullptr && window->dialogProc(dialog, message, wParam, lParam)) return TRUE;
+    // Closing a dialog from its frame means Cancel.
+    if (message == WM_CLOSE) {
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    }
+    return DefWindowProc(dialog, message, wParam, lParam);
+}
+
+const platform::WindowClass& DialogClass() {
+    static const platform::WindowClass dialogClass{"#dialog", 0, DialogWindowProc, 0, 0, 0, 0};
+    return dialogClass;
+}
+
+// Centred on the owner's window, or on the screen without one.
+RECT DialogRect(HWND owner, const platform::DialogLayout& layout) {
+    RECT around = platform::CurrentBackend().WorkArea();
+    if (const Window* o = platform::FindWindow(owner)) around = o->rect;
+    platform::FrameInsets in = platform::CurrentBackend().Insets(layout.dialog.style, false);
+    int width = layout.dialog.width + in.left + in.right;
+    int height = layout.dialog.height + in.top + in.bottom;
+    int x = (around.left + around.right - width) / 2;
+    int y = (around.top + around.bottom - height) / 2;
+    return user_geometry::RectOf(x, y, width, height);
+}
+
+HWND CreateDialogWindow(HWND owner, const platform::DialogLayout& layout, DLGPROC proc) {
+    HWND hwnd = platform::NewHandle(platform::HandleKind::Window);
+    if (hwnd == 0) return 0;
+    auto record = user_internal::MakeWindow(hwnd, DialogClass(), layout.dialog.caption.c_str(), layout.dialog.style, owner);
+    record->dialogProc = proc;
+    record->rect = DialogRect(owner, layout);
+    Window& window = user_internal::AddWindow(std::move(record));
+    user_internal::Relayout(window);
+    platform::CurrentBackend().DialogCreated(window, layout);
+    return hwnd;
+}
+
+}  // namespace
+
+int DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
+    WORD id = platform::ResourceNumber(templateName);
+    auto text = platform::FindResource(platform::ResourceType::Dialog, id);
+    auto dialog = text ? platform::ParseDialogTemplate(*text) : std::nullopt;
+    if (!dialog || dialogProc == nullptr) return -1;
+    platform::BaseUnits units = platform::CurrentBackend().DialogBaseUnits(dialog->fontName, dialog->fontPoints);
+    HWND hwnd = CreateDialogWindow(owner, platform::LayOutDialog(id, *dialog, units), dialogProc);
+    if (hwnd == 0) return -1;
+
+    user_internal::OwnerDisabled modal(owner);
+    SendMessage(hwnd, WM_INITDIALOG, 0, 0);
+    auto ended = [hwnd] {
+        const Window* window = platform::FindWindow(hwnd);
+        return window == nullptr || window->dialogEnded;
+    };
+    if (!ended()) ShowWindow(hwnd, SW_SHOW);
+    user_internal::RunModalLoop(ended);
+    const Window* window = platform::FindWindow(hwnd);
+    int result = window != nullptr ? window->dialogResult : 0;
+    DestroyWindow(hwnd);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, int result) {
+    Window* window = user_internal::FindMutable(dialog);
+    if (window == nullptr || window->dialogProc == nullptr) return FALSE;
+    window->dialogEnded = true;
+    window->dialogResult = result;
+    return TRUE;
+}

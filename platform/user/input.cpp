@@ -1,0 +1,59 @@
+#include "platform/user/input.h"
+
+#include <algorithm>
+
+#include "platform/user/user_internal.h"
+
+namespace platform::input {
+
+void MenuCommand(HWND hwnd, WORD id) {
+    if (user_internal::AcceptsInput(hwnd)) PostMessage(hwnd, WM_COMMAND, id, 0);
+}
+
+void ControlCommand(HWND dialog, WORD id) {
+    if (user_internal::AcceptsInput(dialog)) PostMessage(dialog, WM_COMMAND, id, 0);
+}
+
+void ButtonDown(HWND hwnd, int x, int y, bool secondClick) {
+    const Window* window = FindWindow(hwnd);
+    if (window == nullptr || !user_internal::AcceptsInput(hwnd)) return;
+    bool doubleClick = secondClick && (window->windowClass->style & CS_DBLCLKS) != 0;
+    PostMessage(hwnd, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON,
+                MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+void ButtonUp(HWND hwnd, int x, int y) {
+    if (user_internal::AcceptsInput(hwnd))
+        PostMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+void CloseRequested(HWND hwnd) {
+    if (user_internal::AcceptsInput(hwnd)) PostMessage(hwnd, WM_CLOSE, 0, 0);
+}
+
+void Exposed(HWND hwnd, const RECT& clientRect) { InvalidateRect(hwnd, &clientRect, TRUE); }
+
+void GeometryChanged(HWND hwnd, const RECT& windowRect) {
+    Window* window = user_internal::FindMutable(hwnd);
+    if (window == nullptr) return;
+    window->placeBySystem = false;
+    window->rect = windowRect;
+    user_internal::Relayout(*window);
+}
+
+void Activated(HWND hwnd) {
+    if (CurrentBackend().PaletteDevice() && user_internal::AcceptsInput(hwnd))
+        SendMessage(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+}
+
+void PaletteRealized(HWND realizer, const PALETTEENTRY* systemPalette) {
+    std::vector<HWND> windows = TopLevelWindows();
+    for (HWND hwnd : windows) {
+        Window* window = user_internal::FindMutable(hwnd);
+        if (systemPalette != nullptr && window->surface.paletteDevice)
+            std::copy(systemPalette, systemPalette + 256, window->surface.systemPalette.begin());
+    }
+    for (HWND hwnd : windows) SendMessage(hwnd, WM_PALETTECHANGED, realizer, 0);
+}
+
+}  // namespace platform::input

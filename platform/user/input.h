@@ -1,0 +1,27 @@
+// How a backend hands the user's actions and the system's news to user/, which turns them
+// into the messages a window receives. Input to a window below a modal one is dropped.
+#pragma once
+
+#include "platform/win16.h"
+
+namespace platform::input {
+
+void MenuCommand(HWND hwnd, WORD id);  // posts WM_COMMAND with the item's id
+void ControlCommand(HWND dialog, WORD id);  // a dialog's button: WM_COMMAND with its id
+// The left button went down at (x, y) of the client area; `secondClick` when it completes a
+// double-click, which posts WM_LBUTTONDBLCLK to a class with CS_DBLCLKS.
+void ButtonDown(HWND hwnd, int x, int y, bool secondClick);
+void ButtonUp(HWND hwnd, int x, int y);
+void CloseRequested(HWND hwnd);  // the frame's close button: posts WM_CLOSE
+void Exposed(HWND hwnd, const RECT& clientRect);  // invalidates, erasing
+// The window was moved or resized by the user or the system, or its frame became known:
+// `windowRect` is where the whole window now is. A new client size invalidates it all.
+void GeometryChanged(HWND hwnd, const RECT& windowRect);
+// The window became the active one: on a palette device it is sent WM_QUERYNEWPALETTE.
+void Activated(HWND hwnd);
+// Some window (`realizer`, possibly another program's) realised its palette: the system palette
+// of the windows' palette devices becomes `systemPalette` (256 entries; null: unchanged) and
+// every top-level window is sent WM_PALETTECHANGED.
+void PaletteRealized(HWND realizer, const PALETTEENTRY* systemPalette);
+
+}  // namespace platform::input

@@ -1,0 +1,104 @@
+// Menus from menu resources. The text format:
+//   popup "&File"            a popup of the bar (or of an enclosing popup) ...
+//     item "&Open" 40005     ... its items with their command ids,
+//     separator
+//   end
+#include <unordered_map>
+
+#include "platform/handles.h"
+#include "platform/user/menu_record.h"
+#include "platform/user/resources.h"
+#include "platform/user/text_tokens.h"
+#include "platform/user/user_internal.h"
+
+namespace {
+
+using resource_text::Line;
+
+struct MenuNode {
+    platform::MenuItem item;
+    std::vector<MenuNode> children;
+    bool popup = false;
+};
+
+std::unordered_map<HMENU, platform::Menu>& Menus() {
+    static auto* menus = new std::unordered_map<HMENU, platform::Menu>;
+    return *menus;
+}
+
+// Parses lines from `i` up to the matching "end" (nested) or to the last line (the bar).
+bool ParseItems(const std::vector<Line>& lines, std::size_t& i, std::vector<MenuNode>& out, bool nested) {
+    while (i < lines.size()) {
+        const Line& line = lines[i++];
+        const std::string& word = line[0].text;
+        if (word == "end" && line.size() == 1) return nested;
+        MenuNode node;
+        if (word == "separator" && line.size() == 1) {
+            node.item.separator = true;
+        } else if (word == "item" && line.size() == 3 && line[1].quoted) {
+            auto id = resource_text::Number(line[2]);
+            if (!id || *id <= 0 || *id > 0xFFFF) return false;
+            node.item.text = line[1].text;
+            node.item.id = static_cast<WORD>(*id);
+        } else if (word == "popup" && line.size() == 2 && line[1].quoted) {
+            node.popup = true;
+            node.item.text = line[1].text;
+            if (!ParseItems(lines, i, node.children, true)) return false;
+        } else {
+            return false;
+        }
+        out.push_back(std::move(node));
+    }
+    return !nested;
+}
+
+HMENU Materialize(const std::vector<MenuNode>& nodes) {
+    HMENU handle = platform::NewHandle(platform::HandleKind::Menu);
+    if (handle == 0) return 0;
+    platform::Menu menu;
+    for (const MenuNode& node : nodes) {
+        platform::MenuItem item = node.item;
+        if (node.popup && (item.popup = Materialize(node.children)) == 0) {
+            Menus()[handle] = std::move(menu);
+            user_internal::DestroyMenuTree(handle);
+            return 0;
+        }
+        menu.items.push_back(std::move(item));
+    }
+    Menus()[handle] = std::move(menu);
+    return handle;
+}
+
+}  // namespace
+
+namespace platform {
+
+const Menu* FindMenu(HMENU menu) {
+    auto it = Menus().find(menu);
+    return it == Menus().end() ? nullptr : &it->second;
+}
+
+}  // namespace platform
+
+namespace user_internal {
+
+void DestroyMenuTree(HMENU menu) {
+    auto it = Menus().find(menu);
+    if (it == Menus().end()) return;
+    std::vector<platform::MenuItem> items = std::move(it->second.items);
+    Menus().erase(it);
+    platform::ReleaseHandle(menu);
+    for (const auto& item : items) DestroyMenuTree(item.popup);
+}
+
+}  // namespace user_internal
+
+HMENU LoadMenu(HINSTANCE, LPCSTR name) {
+    auto text = platform::FindResource(platform::ResourceType::Menu, platform::ResourceNumber(name));
+    if (!text) return 0;
+    auto lines = resource_text::Tokenize(*text);
+    std::vector<MenuNode> bar;
+    std::size_t i = 0;
+    if (!lines || !ParseItems(*lines, i, bar, false)) return 0;
+    return Materialize(bar);
+}

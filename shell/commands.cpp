@@ -1,0 +1,98 @@
+#include <cstring>
+
+#include "shell/shell.h"
+#include "shell/window_procs.h"
+
+namespace {
+
+void Run(HWND hwnd) {
+    if (g_playing) {
+        g_paused = 0;
+        return;
+    }
+    g_playing = 1;
+    g_stopRequest = 0;
+    PlayFlic(hwnd, g_flicPath);
+    g_playing = 0;
+}
+
+void About(HWND hwnd) {
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(AboutDlgProc), g_hInstance);
+    DialogBox(g_hInstance, MAKEINTRESOURCE(IDD_ABOUT), hwnd, reinterpret_cast<DLGPROC>(proc));
+    FreeProcInstance(proc);
+}
+
+void ToggleTopMost(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    SetWindowPos(hwnd, g_topMost ? HWND_NOTOPMOST : HWND_TOPMOST, r.left, r.top, r.right - r.left,
+                 r.bottom - r.top, SWP_SHOWWINDOW);
+    g_topMost = static_cast<std::int16_t>(1 - g_topMost);
+}
+
+}  // namespace
+
+LRESULT Command(HWND hwnd, WPARAM id) {
+    switch (id) {
+        case IDM_OPEN:
+            if (g_playing) {
+                MessageBox(hwnd, "Must STOP Flic before loading", "** Error **", MB_ICONSTOP);
+                return 1;
+            }
+            ChooseFlicFile(hwnd, g_flicPath);
+            return 0;
+        case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
+        case IDM_RUN: Run(hwnd); return 0;
+        case IDM_PAUSE:
+            if (g_playing) g_paused = static_cast<std::int16_t>(g_paused ? 0 : 1);
+            return 0;
+        case IDM_STOP:
+            if (g_playing) {
+                g_stopRequest = 1;
+                g_paused = 0;
+            }
+            return 0;
+        case IDM_ABOUT: About(hwnd); return 0;
+        case IDM_TOPMOST: ToggleTopMost(hwnd); return 0;
+        case IDM_INFO: WinHelp(hwnd, "zoetrix.hlp", HELP_INDEX, 0); return 0;
+        default: return 0;  // IDM_TOOLS and unknown ids do nothing
+    }
+}
+
+BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG: return TRUE;
+        case WM_COMMAND:
+            if (wParam == IDOK || wParam == IDCANCEL) {
+                EndDialog(hDlg, 1);
+                return TRUE;
+            }
+            return FALSE;
+        default: return FALSE;
+    }
+}
+
+void ChooseFlicFile(HWND hwnd, char* name) {
+    static const char kFilter[] = "Flic Files (*.fl*)\0*.fl*\0";
+    char file[kPathSize];
+    char title[kPathSize] = "";
+    char folder[kPathSize] = "";
+    std::strncpy(file, name, sizeof file - 1);
+    file[sizeof file - 1] = '\0';
+    if (_getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
+    OPENFILENAME ofn{};
+    ofn.lStructSize = 72;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+    ofn.lpstrInitialDir = folder;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (GetOpenFileName(&ofn)) {
+        std::strncpy(name, file, kPathSize - 1);
+        name[kPathSize - 1] = '\0';
+    }
+}

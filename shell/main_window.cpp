@@ -1,0 +1,86 @@
+#include "shell/shell.h"
+#include "shell/window_procs.h"
+
+namespace {
+
+void SelectPlayerPalette(HDC hdc) {
+    if (g_player.hPalette == 0) return;
+    SelectPalette(hdc, g_player.hPalette, FALSE);
+    RealizePalette(hdc);
+}
+
+// The live frame buffer during playback, the retained frame after it, else the background.
+void Paint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    const FlicPlayer& p = g_player;
+    if (p.lpbmi != nullptr) {
+        SelectPlayerPalette(hdc);
+        SetDIBitsToDevice(hdc, p.destRect.left, p.destRect.top, p.bufWidth, p.bufHeight, 0, 0, 0,
+                          static_cast<UINT>(p.bufHeight), p.lpBits, p.lpbmi, static_cast<UINT>(p.colorUse));
+    } else if (g_hFrameDib != 0) {
+        auto* block = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
+        if (block != nullptr) {
+            const auto* info = reinterpret_cast<const BITMAPINFO*>(block);
+            SelectPlayerPalette(hdc);
+            SetDIBitsToDevice(hdc, p.destRect.left, p.destRect.top, info->bmiHeader.biWidth,
+                              info->bmiHeader.biHeight, 0, 0, 0, static_cast<UINT>(p.bufHeight),
+                              block + kDibPixelOffset, info, static_cast<UINT>(p.colorUse));
+            GlobalUnlock(g_hFrameDib);
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void Close(HWND hwnd) {
+    if (g_playing) {
+        // Playback ends first; the reposted close then finds it over.
+        g_stopRequest = 1;
+        g_paused = 0;
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    SaveSettings(hwnd);
+    DestroyWindow(hwnd);
+}
+
+LRESULT RealizeOwnPalette(HWND hwnd) {
+    if (g_player.hPalette == 0) return 0;
+    HDC hdc = GetDC(hwnd);
+    HPALETTE previous = SelectPalette(hdc, g_player.hPalette, FALSE);
+    UINT count = RealizePalette(hdc);
+    if (previous != 0) SelectPalette(hdc, previous, FALSE);
+    ReleaseDC(hwnd, hdc);
+    if (count != 0) InvalidateRect(hwnd, nullptr, FALSE);
+    return static_cast<LRESULT>(count);
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            g_hFrameDib = 0;
+            GetWindowRect(hwnd, &g_normalRect);
+            return 0;
+        case WM_DESTROY:
+            if (g_hFrameDib != 0) {
+                GlobalFree(g_hFrameDib);
+                g_hFrameDib = 0;
+            }
+            PostQuitMessage(0);
+            return 0;
+        case WM_PAINT: Paint(hwnd); return 0;
+        case WM_CLOSE: Close(hwnd); return 0;
+        case WM_COMMAND: return Command(hwnd, wParam);
+        case WM_LBUTTONDOWN: Drag(hwnd); return 0;
+        case WM_LBUTTONDBLCLK: ToggleCaption(hwnd); return 0;
+        case WM_QUERYNEWPALETTE: return RealizeOwnPalette(hwnd);
+        case WM_PALETTECHANGED: return wParam == hwnd ? 0 : RealizeOwnPalette(hwnd);
+        case WMU_IDENTIFY:
+        case WMU_GETPALETTE:
+        case WMU_GETFRAMEDIB:
+        case WMU_GETFRAMESIZE: return PeerMessage(hwnd, message, wParam, lParam);
+        default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}

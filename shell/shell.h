@@ -1,0 +1,58 @@
+// The program: start-up, the main window and its commands, the settings file, peer messages.
+#pragma once
+
+#include "platform/win16.h"
+#include "player/flic_player.h"
+
+// Menu commands (menu resource 101).
+inline constexpr WPARAM IDM_OPEN = 40005;
+inline constexpr WPARAM IDM_EXIT = 40007;
+inline constexpr WPARAM IDM_RUN = 40008;
+inline constexpr WPARAM IDM_PAUSE = 40009;
+inline constexpr WPARAM IDM_STOP = 40010;
+inline constexpr WPARAM IDM_ABOUT = 40011;
+inline constexpr WPARAM IDM_TOOLS = 40012;
+inline constexpr WPARAM IDM_TOPMOST = 40013;
+inline constexpr WPARAM IDM_INFO = 40014;
+
+inline constexpr int IDR_MAINMENU = 101;
+inline constexpr int IDI_ZOETRIX = 102;
+inline constexpr int IDD_ABOUT = 103;
+
+// Peer messages; each writes its reply through lParam and returns 0.
+inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lParam: 18-byte buffer
+inline constexpr UINT WMU_GETPALETTE = WM_USER + 2;  // lParam: one WORD
+inline constexpr UINT WMU_GETFRAMEDIB = WM_USER + 3;  // lParam: one WORD
+inline constexpr UINT WMU_GETFRAMESIZE = WM_USER + 4;  // lParam: two WORDs
+
+// The player's answer to an identification request: 17 characters and a terminating zero.
+inline constexpr char kIdentifyText[] = "Zoetrix FLIC 1.01";
+static_assert(sizeof kIdentifyText == 18);
+
+inline constexpr int kPathSize = 256;
+
+extern HINSTANCE g_hInstance;
+extern HWND g_hwndMain;
+extern std::int16_t g_showTitle;  // 1: caption, frame and menu shown
+extern std::int16_t g_topMost;
+extern char g_flicPath[kPathSize];  // the file Run plays
+extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
+extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
+extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+BOOL InitApplication(HINSTANCE hInstance);
+BOOL InitInstance(HINSTANCE hPrevInstance, HINSTANCE hInstance, int nCmdShow);
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
+void ChooseFlicFile(HWND hwnd, char* name);
+
+// x, y, width and height for CreateWindow in left, top, right, bottom; sets g_topMost and
+// g_showTitle.
+void LoadSettings(RECT* rect);
+void SaveSettings(HWND hwnd);
+
+// Handles the four peer messages; the result for MainWndProc.
+LRESULT PeerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,8 @@
+// The pieces of the main window procedure, one file each.
+#pragma once
+
+#include "shell/shell.h"
+
+LRESULT Command(HWND hwnd, WPARAM id);  // WM_COMMAND; 1 when Open is refused
+void Drag(HWND hwnd);  // WM_LBUTTONDOWN
+void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK

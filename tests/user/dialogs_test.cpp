@@ -1,0 +1,154 @@
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/user/window_record.h"
+#include "tests/user/user_test_support.h"
+
+namespace {
+
+using platform::ControlKind;
+using usertest::Backend;
+using usertest::MakeWindow;
+using usertest::MessagesOf;
+
+class Dialogs : public usertest::UserTest {};
+
+std::vector<std::pair<UINT, WPARAM>> g_dialogLog;
+
+BOOL AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    g_dialogLog.emplace_back(message, wParam);
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        EndDialog(dialog, wParam == IDOK ? 1 : 5);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(Dialogs, DialogBoxRunsTheMessagesOfAllWindowsUntilEndDialog) {
+    g_dialogLog.clear();
+    HWND main = MakeWindow();
+    ShowWindow(main, SW_SHOWNORMAL);
+    Backend().dialogAnswers.push_back({IDOK, 80});
+    Backend().PostAfter(20, main, WM_USER + 1, 0, 0);  // e.g. a peer or the playback clock
+    Backend().MenuAfter(30, main, 40008);  // the owner takes no input meanwhile
+    DWORD start = GetTickCount();
+
+    EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(103), main, AboutProc), 1);
+    EXPECT_EQ(GetTickCount() - start, 80u);
+    std::vector<std::pair<UINT, WPARAM>> expected{{WM_INITDIALOG, 0}, {WM_COMMAND, IDOK}};
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const auto& m : g_dialogLog) {
+        if (m.first == WM_INITDIALOG || m.first == WM_COMMAND) seen.push_back(m);
+    }
+    EXPECT_EQ(seen, expected);
+    std::vector<UINT> mainSaw = MessagesOf(main);
+    EXPECT_NE(std::find(mainSaw.begin(), mainSaw.end(), WM_PAINT), mainSaw.end());
+    EXPECT_NE(std::find(mainSaw.begin(), mainSaw.end(), WM_USER + 1), mainSaw.end());
+    EXPECT_EQ(std::find(mainSaw.begin(), mainSaw.end(), WM_COMMAND), mainSaw.end());
+    EXPECT_TRUE(platform::FindWindow(main)->enabled);
+
+    ASSERT_EQ(Backend().dialogs.size(), 1u);
+    const auto& shown = Backend().dialogs[0];
+    EXPECT_EQ(shown.owner, main);
+    EXPECT_EQ(platform::FindWindow(shown.dialog), nullptr);  // destroyed on return
+    const auto& ok = shown.layout.dialog.controls[0];
+    EXPECT_EQ(ok.kind, ControlKind::DefaultPushButton);
+    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(65, 205, 75, 23));  // units 6 x 13
+}
+
+TEST_F(Dialogs, ClosingTheDialogFrameMeansCancel) {
+    g_dialogLog.clear();
+    Backend().After(10, [] {
+        for (const auto& d : Backend().dialogs) PostMessage(d.dialog, WM_CLOSE, 0, 0);
+    });
+    Backend().dialogAnswers.push_back({IDOK, 500});
+    EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(103), 0, AboutProc), 5);
+}
+
+TEST_F(Dialogs, QuitDuringADialogEndsItAndReachesTheOuterLoop) {
+    HWND main = MakeWindow();
+    Backend().dialogAnswers.push_back({IDOK, 500});
+    Backend().After(10, [] { PostQuitMessage(3); });
+    DialogBox(0, MAKEINTRESOURCE(103), main, AboutProc);
+    MSG msg{};
+    EXPECT_EQ(GetMessage(&msg, 0, 0, 0), 0);
+    EXPECT_EQ(msg.wParam, 3);
+}
+
+TEST_F(Dialogs, MessageBoxIsRecordedAndAnswered) {
+    HWND main = MakeWindow();
+    Backend().messageBoxAnswer = IDCANCEL;
+    EXPECT_EQ(MessageBox(main, "Must STOP Flic before loading", "** Error **", MB_ICONSTOP), IDCANCEL);
+    ASSERT_EQ(Backend().messageBoxes.size(), 1u);
+    EXPECT_EQ(Backend().messageBoxes[0].text, "Must STOP Flic before loading");
+    EXPECT_EQ(Backend().messageBoxes[0].caption, "** Error **");
+    EXPECT_EQ(Backend().messageBoxes[0].owner, main);
+}
+
+struct OpenFile {
+    char file[256] = "clown.fli";
+    char title[256] = "unchanged";
+    OPENFILENAME ofn{};
+    OpenFile() {
+        ofn.lStructSize = 72;
+        ofn.lpstrFilter = "Flic Files (*.fl*)\0*.fl*\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+        ofn.lpstrInitialDir = "/work/anims";
+        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    }
+};
+
+TEST_F(Dialogs, OpenFileDialogReadsTheRecordAndFillsItOnOk) {
+    OpenFile open;
+    open.ofn.hwndOwner = MakeWindow();
+    Backend().fileAnswers.push_back({"/work/anims/walk.flc", 40});
+    ASSERT_TRUE(GetOpenFileName(&open.ofn));
+    EXPECT_STREQ(open.file, "/work/anims/walk.flc");
+    EXPECT_STREQ(open.title, "walk.flc");
+    EXPECT_EQ(open.ofn.nFileOffset, 12);
+    EXPECT_EQ(open.ofn.nFileExtension, 17);
+
+    ASSERT_EQ(Backend().fileDialogs.size(), 1u);
+    const auto& request = Backend().fileDialogs[0];
+    std::vector<std::pair<std::string, std::string>> filters{{"Flic Files (*.fl*)", "*.fl*"}};
+    EXPECT_EQ(request.filters, filters);
+    EXPECT_EQ(request.filterIndex, 0);
+    EXPECT_EQ(request.initialDir, "/work/anims");
+    EXPECT_EQ(request.initialName, "clown.fli");
+    EXPECT_EQ(request.owner, open.ofn.hwndOwner);
+    EXPECT_EQ(request.flags, 0x1804u);
+}
+
+TEST_F(Dialogs, CancelOrAPathTooLongLeavesTheBuffersAlone) {
+    OpenFile cancelled;
+    EXPECT_FALSE(GetOpenFileName(&cancelled.ofn));  // no answer scripted: Cancel
+    OpenFile tooLong;
+    Backend().fileAnswers.push_back({"/" + std::string(300, 'a') + ".fli", 0});
+    EXPECT_FALSE(GetOpenFileName(&tooLong.ofn));
+    for (const auto* record : {&cancelled, &tooLong}) {
+        EXPECT_STREQ(record->file, "clown.fli");
+        EXPECT_STREQ(record->title, "unchanged");
+    }
+}
+
+TEST_F(Dialogs, HelpShowsTheProgramsHelpFileOrSaysItIsMissing) {
+    HWND main = MakeWindow();
+    ASSERT_TRUE(WinHelp(main, "zoetrix.hlp", HELP_INDEX, 0));
+    ASSERT_EQ(Backend().helps.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(Backend().helps[0].path).filename(), "zoetrix.hlp");
+    EXPECT_NE(Backend().helps[0].text.find("Zoetrix"), std::string::npos);
+    EXPECT_TRUE(Backend().messageBoxes.empty());
+
+    EXPECT_FALSE(WinHelp(main, "no-such-help.hlp", HELP_INDEX, 0));
+    ASSERT_EQ(Backend().messageBoxes.size(), 1u);
+    EXPECT_NE(Backend().messageBoxes[0].text.find("no-such-help.hlp"), std::string::npos);
+    EXPECT_EQ(Backend().helps.size(), 1u);
+}
+
+}  // namespace

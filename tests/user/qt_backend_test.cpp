@@ -1,0 +1,215 @@
+// The desktop backend on Qt's offscreen platform.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/qt/qt_session.h"
+#include "platform/user/dialog_layout.h"
+#include "platform/user/resources.h"
+#include "platform/user/window_record.h"
+#include "tests/user/user_test_support.h"
+
+namespace {
+
+using usertest::MakeWindow;
+using usertest::MessagesOf;
+
+class QtDesktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        session_ = std::make_unique<qtbackend::QtSession>(argc_, argv_);
+    }
+    static void TearDownTestSuite() { session_.reset(); }
+    void SetUp() override {
+        usertest::Log().clear();
+        usertest::SetHandler(nullptr);
+    }
+    void TearDown() override {
+        usertest::SetHandler(nullptr);
+        for (HWND hwnd : platform::TopLevelWindows()) DestroyWindow(hwnd);
+    }
+    static void Pump() {
+        MSG msg;
+        for (int i = 0; i < 20; ++i) {
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+        }
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "qt_backend_test";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline std::unique_ptr<qtbackend::QtSession> session_;
+};
+
+QRect Q(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// The widget the client area is painted on: the top-level's child that is not its menu bar.
+QWidget* ClientWidget(HWND hwnd) {
+    QWidget* area = nullptr;
+    for (QWidget* w : qtbackend::WidgetOf(hwnd)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QMenuBar*>(w) == nullptr) area = w;
+    }
+    return area;
+}
+
+RECT Get(void (*get)(HWND, RECT*), HWND hwnd) {
+    RECT r{};
+    get(hwnd, &r);
+    return r;
+}
+
+TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    auto* bar = qtbackend::WidgetOf(hwnd)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList seen;
+    for (QAction* popup : bar->actions()) {
+        ASSERT_NE(popup->menu(), nullptr);
+        for (QAction* item : popup->menu()->actions())
+            seen << popup->text() + "/" + (item->isSeparator() ? "-" : item->text() + "=" + item->data().toString());
+    }
+    QStringList expected{"&File/&Open=40005",   "&File/-",          "&File/E&xit=40007", "&Action/&Run=40008",
+                         "&Action/&Pause=40009", "&Action/&Stop=40010", "&Action/Top &Most=40013", "&Action/-",
+                         "&Action/&Tools=40012", "&Help/&Info=40014", "&Help/&About=40011"};
+    EXPECT_EQ(seen, expected);
+
+    bar->actions()[1]->menu()->actions()[3]->trigger();  // Top Most
+    MSG msg{};
+    ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_COMMAND);
+    EXPECT_EQ(msg.wParam, 40013);
+}
+
+TEST_F(QtDesktop, AdjustWindowRectAgreesWithTheWindowThroughTheCaptionToggle) {
+    HWND hwnd = MakeWindow(320, 200);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();
+    QWidget* top = qtbackend::WidgetOf(hwnd);
+    auto check = [&](const char* step) {
+        RECT client = Get(GetClientRect, hwnd);
+        RECT window = Get(GetWindowRect, hwnd);
+        RECT adjusted{0, 0, client.right, client.bottom};
+        AdjustWindowRect(&adjusted, static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)), GetMenu(hwnd) != 0);
+        EXPECT_EQ(Q(adjusted).size(), Q(window).size()) << step;
+        EXPECT_EQ(ClientWidget(hwnd)->size(), Q(client).size()) << step;
+        EXPECT_EQ(top->frameGeometry().size(), Q(window).size()) << step;
+    };
+    EXPECT_EQ(Q(Get(GetClientRect, hwnd)).size(), QSize(320, 200));
+    check("normal");
+
+    RECT normal = Get(GetWindowRect, hwnd);
+    LONG style = GetWindowLong(hwnd, GWL_STYLE);
+    HMENU menu = GetMenu(hwnd);
+    SetWindowLong(hwnd, GWL_STYLE, (style ^ 0x00CF0000) | 0x00800000);
+    SetMenu(hwnd, 0);
+    MoveWindow(hwnd, normal.left, normal.top, 320, 200, TRUE);
+    Pump();
+    EXPECT_TRUE(top->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(top->findChild<QMenuBar*>(), nullptr);
+    EXPECT_EQ(Q(Get(GetClientRect, hwnd)).size(), QSize(318, 198));  // inside our thin border
+    check("caption-less");
+
+    SetWindowLong(hwnd, GWL_STYLE, GetWindowLong(hwnd, GWL_STYLE) | 0x00CF0000);
+    SetMenu(hwnd, menu);
+    MoveWindow(hwnd, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top, TRUE);
+    Pump();
+    EXPECT_FALSE(top->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Q(Get(GetClientRect, hwnd)).size(), QSize(320, 200));
+    check("restored");
+}
+
+TEST_F(QtDesktop, TheClientAreaShowsWhatWasDrawnOnTheSurface) {
+    HWND hwnd = MakeWindow(64, 32);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();  // painted: the class background
+    BYTE red[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    HDC dc = GetDC(hwnd);
+    usertest::DrawDib(dc, 10, 5, 4, 2, red, usertest::MakeDib(4, 2, {{0, 0, 0, 0}, {0, 0, 255, 0}}));
+    ReleaseDC(hwnd, dc);
+    QImage shown = ClientWidget(hwnd)->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(11, 6), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(9, 6), QColor(255, 255, 255));
+}
+
+TEST_F(QtDesktop, TheCloseButtonPostsWmCloseAndLeavesTheWindowToTheProgram) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    QWidget* top = qtbackend::WidgetOf(hwnd);
+    top->close();
+    EXPECT_TRUE(top->isVisible());
+    MSG msg{};
+    for (;;) {
+        ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+        if (msg.message != WM_PAINT) break;
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(msg.message, WM_CLOSE);
+}
+
+TEST_F(QtDesktop, AMessageBoxRunsOurLoopSoTheMainWindowKeepsItsMessages) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    QTimer::singleShot(30, [hwnd] { PostMessage(hwnd, WM_USER + 4, 0, 0); });
+    QTimer::singleShot(80, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) box->accept();
+    });
+    EXPECT_EQ(MessageBox(hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP), IDOK);
+    auto seen = MessagesOf(hwnd);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), WM_USER + 4), seen.end());
+}
+
+TEST_F(QtDesktop, TheAboutDialogPutsItsControlsWhereTheTemplateSays) {
+    auto about = *platform::ParseDialogTemplate(*platform::FindResource(platform::ResourceType::Dialog, 103));
+    platform::BaseUnits units = platform::CurrentBackend().DialogBaseUnits(about.fontName, about.fontPoints);
+    platform::DialogLayout layout = platform::LayOutDialog(103, about, units);
+    static QStringList problems;
+    static platform::DialogLayout expected;
+    problems.clear();
+    expected = layout;
+    auto inspect = [](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message != WM_INITDIALOG) return FALSE;
+        auto* window = qobject_cast<QDialog*>(qtbackend::WidgetOf(dialog));
+        if (window == nullptr) {
+            problems << "no dialog";
+            return TRUE;
+        }
+        if (window->size() != QSize(expected.dialog.width, expected.dialog.height)) problems << "dialog size";
+        for (std::size_t i = 0; i < expected.dialog.controls.size(); ++i) {
+            const auto& c = expected.dialog.controls[i];
+            auto* control = window->findChild<QWidget*>(QString("control%1").arg(i));
+            if (control == nullptr || control->pos() != QPoint(c.x, c.y)) {
+                problems << QString("control %1 placed").arg(i);
+                continue;
+            }
+            if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && c.kind == platform::ControlKind::Text) {
+                if (label->text().toStdString() != c.text) problems << "text " + label->text();
+                if (label->heightForWidth(c.width) > c.height + 1) problems << "does not fit: " + label->text();
+            }
+            if (auto* button = qobject_cast<QPushButton*>(control); button != nullptr) {
+                if (!button->isDefault() || button->text() != "OK" || button->size() != QSize(c.width, c.height))
+                    problems << "OK button";
+            }
+            if (c.kind == platform::ControlKind::Icon && qobject_cast<QLabel*>(control)->pixmap().isNull())
+                problems << "icon";
+        }
+        EndDialog(dialog, 1);
+        return TRUE;
+    };
+    EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(103), 0, inspect), 1);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(", ").toStdString();
+    EXPECT_GT(units.x, 0);
+    EXPECT_GT(units.y, 0);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include <string_view>
+
+#include "platform/user/dialog_layout.h"
+#include "platform/user/menu_record.h"
+#include "platform/user/resources.h"
+#include "tests/user/user_test_support.h"
+
+namespace {
+
+using platform::ControlKind;
+
+struct FlatItem {
+    std::string popup;
+    std::string text;  // empty for a separator
+    WORD id;
+    bool operator==(const FlatItem&) const = default;
+};
+
+std::vector<FlatItem> Flatten(HMENU bar) {
+    std::vector<FlatItem> items;
+    for (const auto& popup : platform::FindMenu(bar)->items) {
+        for (const auto& item : platform::FindMenu(popup.popup)->items) items.push_back({popup.text, item.text, item.id});
+    }
+    return items;
+}
+
+TEST(Resources, MainMenuHasTheCommandsInOrder) {
+    HMENU menu = LoadMenu(0, MAKEINTRESOURCE(101));
+    ASSERT_NE(menu, 0);
+    std::vector<FlatItem> expected{
+        {"&File", "&Open", 40005}, {"&File", "", 0},          {"&File", "E&xit", 40007},
+        {"&Action", "&Run", 40008}, {"&Action", "&Pause", 40009}, {"&Action", "&Stop", 40010},
+        {"&Action", "Top &Most", 40013}, {"&Action", "", 0},  {"&Action", "&Tools", 40012},
+        {"&Help", "&Info", 40014}, {"&Help", "&About", 40011},
+    };
+    EXPECT_EQ(Flatten(menu), expected);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[1].separator);
+}
+
+TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
+    auto text = platform::FindResource(platform::ResourceType::Dialog, 103);
+    ASSERT_TRUE(text);
+    auto about = platform::ParseDialogTemplate(*text);
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->caption, "Zoetrix");
+    EXPECT_EQ(about->fontName, "MS Sans Serif");
+    EXPECT_EQ(about->fontPoints, 8);
+    EXPECT_EQ(about->width, 137);
+    EXPECT_EQ(about->height, 148);
+    EXPECT_EQ(about->style, WS_POPUP | WS_VISIBLE | DS_MODALFRAME | WS_CAPTION);
+    EXPECT_EQ(about->style & WS_SYSMENU, 0u);
+
+    int texts = 0, icons = 0;
+    for (const auto& c : about->controls) {
+        EXPECT_GE(c.x, 0) << c.text;
+        EXPECT_GE(c.y, 0) << c.text;
+        EXPECT_LE(c.x + c.width, about->width) << c.text;
+        EXPECT_LE(c.y + c.height, about->height) << c.text;
+        texts += c.kind == ControlKind::Text;
+        icons += c.kind == ControlKind::Icon && c.iconId == 102;
+    }
+    EXPECT_EQ(texts, 2 + 5);
+    EXPECT_EQ(icons, 2);
+    const auto& ok = about->controls[0];
+    EXPECT_EQ(ok.kind, ControlKind::DefaultPushButton);
+    EXPECT_EQ(ok.text, "OK");
+    EXPECT_EQ(ok.id, IDOK);
+    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 126, 50, 14));
+}
+
+TEST(Resources, LayoutTurnsDialogUnitsIntoPixelsOfTheFont) {
+    platform::DialogTemplate dialog;
+    dialog.width = 137;
+    dialog.height = 148;
+    dialog.controls.push_back({ControlKind::Text, platform::TextAlign::Center, "t", -1, 0, 24, 2, 88, 17});
+    auto layout = platform::LayOutDialog(103, dialog, {7, 15});
+    EXPECT_EQ(layout.dialog.width, 240);  // 137 * 7 / 4 = 239.75
+    EXPECT_EQ(layout.dialog.height, 278);  // 148 * 15 / 8 = 277.5
+    const auto& c = layout.dialog.controls[0];
+    EXPECT_EQ(std::tie(c.x, c.y, c.width, c.height), std::make_tuple(42, 4, 154, 32));
+}
+
+TEST(Resources, ProgramIconIsAFullImage) {
+    HICON icon = LoadIcon(0, MAKEINTRESOURCE(102));
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(102)), icon);
+    const platform::Icon* image = platform::FindIcon(icon);
+    EXPECT_EQ(image->width, 32);
+    EXPECT_EQ(image->pixels.size(), 32u * 32u);
+    EXPECT_EQ(image->pixels[0] >> 24, 0u);  // a transparent corner
+    EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(9999)), 0);
+    EXPECT_NE(LoadCursor(0, IDC_ARROW), 0);
+}
+
+TEST(Resources, MalformedResourcesAreRefused) {
+    static constexpr std::string_view kMenus[] = {
+        "popup \"&File\"\n item \"&Open\" 40005\n",  // no end
+        "item \"&Open\"\n",  // no id
+        "item \"&Open\" 70000\n",  // id out of range
+        "end\n",  // end outside a popup
+        "popup \"&File\n end\n",  // open quote
+        "menu \"&File\"\n",  // unknown word
+    };
+    static constexpr std::string_view kDialogs[] = {
+        "caption \"x\"\n",  // no size first
+        "dialog 10 -1\n",
+        "dialog 10 10\nctext \"a\" -1 1 2 3\n",  // a field short
+        "dialog 10 10\nctext \"a\" -1 1 2 3 x\n",
+        "dialog 10 10\nicon \"a\" -1 1 2 3 4\n",  // icon names a resource number
+        "dialog 10 10\nstyle popup fancy\n",
+        "dialog 10 10\nfont x \"MS Sans Serif\"\n",
+    };
+    static constexpr std::string_view kIcons[] = {
+        "size 2 1\nkey . transparent\nrow ...\n",  // row too long
+        "size 2 2\nkey . transparent\nrow ..\n",  // a row missing
+        "size 2 1\nrow ..\n",  // unknown key
+        "size 2 1\nkey . 12345\nrow ..\n",  // short colour
+    };
+    std::vector<platform::ResourceData> data;
+    for (std::size_t i = 0; i < std::size(kMenus); ++i)
+        data.push_back({platform::ResourceType::Menu, static_cast<WORD>(9000 + i), kMenus[i]});
+    for (std::size_t i = 0; i < std::size(kDialogs); ++i)
+        data.push_back({platform::ResourceType::Dialog, static_cast<WORD>(9000 + i), kDialogs[i]});
+    for (std::size_t i = 0; i < std::size(kIcons); ++i)
+        data.push_back({platform::ResourceType::Icon, static_cast<WORD>(9000 + i), kIcons[i]});
+    platform::RegisterResources(data.data(), data.size());
+
+    for (std::size_t i = 0; i < std::size(kMenus); ++i)
+        EXPECT_EQ(LoadMenu(0, MAKEINTRESOURCE(static_cast<WORD>(9000 + i))), 0) << kMenus[i];
+    for (std::size_t i = 0; i < std::size(kDialogs); ++i)
+        EXPECT_FALSE(platform::ParseDialogTemplate(kDialogs[i])) << kDialogs[i];
+    for (std::size_t i = 0; i < std::size(kIcons); ++i)
+        EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(static_cast<WORD>(9000 + i))), 0) << kIcons[i];
+    EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(9001), 0, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; }), -1);
+}
+
+}  // namespace

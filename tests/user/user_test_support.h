@@ -1,0 +1,56 @@
+// Windows for the USER tests: a class whose procedure logs every message it receives (with
+// how deeply it was entered) and hands it to an optional per-test handler.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/win16.h"
+
+namespace usertest {
+
+struct Logged {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    int depth;  // 1 when not re-entered
+    DWORD tick;
+};
+
+inline constexpr char kClass[] = "UserTestWindow";
+inline constexpr char kClassWithoutDoubleClicks[] = "UserTestWindowNoDbl";
+
+std::vector<Logged>& Log();
+// Answers a message instead of DefWindowProc when it returns a value.
+using Handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;
+void SetHandler(Handler handler);
+std::vector<UINT> MessagesOf(HWND hwnd);  // in the order received
+
+headless::HeadlessBackend& Backend();
+
+// An 8-bit bottom-up DIB with its full colour table, drawn whole at (x, y) of `dc`.
+struct Dib8 {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+void DrawDib(HDC dc, int x, int y, int width, int height, const BYTE* rows, const Dib8& info);
+Dib8 MakeDib(int width, int height, std::initializer_list<RGBQUAD> colours);
+
+// Registers the two classes once (with menu 101 and a white background).
+void RegisterClasses();
+// An overlapped window of kClass with the class menu, at (100, 50), of `client` size.
+HWND MakeWindow(int clientWidth = 320, int clientHeight = 200, const char* className = kClass);
+
+// Each test starts from a fresh script and log, and leaves no window or message behind.
+class UserTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace usertest
