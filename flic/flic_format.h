@@ -58,3 +58,8 @@ ChunkHeader ParseChunkHeader(const BYTE* bytes);  // 6 bytes
 // decoder (known types) or steps over (other types), before the decoder runs.
 using ChunkTap = void (*)(void* context, WORD type, std::size_t bodySize);
 void SetChunkTap(ChunkTap tap, void* context);
+
+// Diagnostics for tools: when set, called after every frame that NextFrame read (or tried to
+// read), with the frame's number.
+using FrameTap = void (*)(void* context, std::int16_t frame);
+void SetFrameTap(FrameTap tap, void* context);

@@ -1,9 +1,22 @@
 #include "player/flic_player.h"
 
+namespace {
+
+FrameTap g_frameTap = nullptr;
+void* g_frameTapContext = nullptr;
+
+}  // namespace
+
+void SetFrameTap(FrameTap tap, void* context) {
+    g_frameTap = tap;
+    g_frameTapContext = context;
+}
+
 int FlicPlayer::NextFrame() {
     ++curFrame;
     curOffset = _llseek(hFile, 0, 1);
     frame.Read(*this);
+    if (g_frameTap != nullptr) g_frameTap(g_frameTapContext, curFrame);
     return 1;
 }
 

@@ -10,6 +10,7 @@ using Args = std::vector<std::string>;
 int RunInfo(const Args& args);
 int RunExport(const Args& args);
 int RunBench(const Args& args);
+int RunPlay(const Args& args);
 
 // Shared by the commands: "zoetrix-tool: <message>" on stderr, returns 1.
 int Fail(const std::string& message);

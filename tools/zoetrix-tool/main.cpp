@@ -13,6 +13,7 @@ const std::map<std::string, Command>& Commands() {
         {"info", RunInfo},
         {"export", RunExport},
         {"bench", RunBench},
+        {"play", RunPlay},
     };
     return commands;
 }
@@ -24,7 +25,9 @@ int Usage(FILE* out) {
                  "  export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]\n"
                  "                 the frame buffer after each frame\n"
                  "  bench FILE [--width W] [--loops L] [--palette-device]\n"
-                 "                 decoding and drawing speed without waits\n");
+                 "                 decoding and drawing speed without waits\n"
+                 "  play FILE [--width W] [--seconds S]\n"
+                 "                 real-time playback on a window in memory: timing and processor use\n");
     return out == stdout ? 0 : 2;
 }
 

@@ -1,0 +1,137 @@
+// zoetrix-tool play: the real playback loop with the real clock on a window in memory, stopped
+// after a while by the Stop command; how evenly frames came and what it cost.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "shell/shell.h"
+#include "tools/zoetrix-tool/commands.h"
+#include "tools/zoetrix-tool/offscreen_device.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: zoetrix-tool play FILE [--width W] [--seconds S]";
+using Clock = std::chrono::steady_clock;
+
+struct PlayOptions {
+    std::string file;
+    int width = -1;
+    long seconds = 10;
+};
+
+bool ParsePlayOptions(const Args& args, PlayOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        long number = 0;
+        bool hasValue = i + 1 < args.size();
+        if (arg == "--width" && hasValue && ParseNumber(args[i + 1], 1, 0x7FFF, number)) {
+            options.width = static_cast<int>(number);
+            ++i;
+        } else if (arg == "--seconds" && hasValue && ParseNumber(args[i + 1], 1, 86400, number)) {
+            options.seconds = number;
+            ++i;
+        } else if (arg.starts_with("--") || !options.file.empty()) {
+            return false;
+        } else {
+            options.file = arg;
+        }
+    }
+    return !options.file.empty();
+}
+
+// When each frame came, and whether a wait came before it: the frame that follows the last
+// frame of a pass at once (the ring frame, or the read past it) has none.
+struct FrameLog {
+    int ringFrame = 0;
+    bool firstPass = true;
+    bool sawRing = false;
+    std::vector<double> waitedAtMs;
+    Clock::time_point start = Clock::now();
+
+    static void Note(void* self, std::int16_t frame) { static_cast<FrameLog*>(self)->Add(frame); }
+    void Add(int frame) {
+        if (frame == 1 && sawRing) firstPass = false;  // the first return to frame 1
+        bool immediate = frame == ringFrame + 1 || (firstPass && frame == ringFrame && frame > 0);
+        if (frame == ringFrame) sawRing = true;
+        if (!immediate) waitedAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+};
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())) - 1);
+    return values[std::min(index, values.size() - 1)];
+}
+
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+LRESULT CALLBACK PlayWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == IDM_STOP) {
+        g_stopRequest = 1;
+        g_paused = 0;
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND MakeWindow(int width, int height) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlayWndProc;
+    wc.lpszClassName = "ZoetrixToolPlay";
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindow("ZoetrixToolPlay", "play", WS_POPUP, 0, 0, width, height, 0, 0, 0, nullptr);
+    if (hwnd != 0) ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+}  // namespace
+
+int RunPlay(const Args& args) {
+    PlayOptions options;
+    if (!ParsePlayOptions(args, options)) return Fail(kUsage);
+    FlicPlayer probe;
+    if (probe.Open(options.file.c_str()) == 0)
+        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    int width = options.width > 0 ? options.width : probe.flicWidth;
+    int height = probe.flicWidth > 0 ? std::clamp(width * probe.flicHeight / probe.flicWidth, 1, 4096) : 1;
+    FrameLog log;
+    log.ringFrame = probe.header.frames;
+    DWORD period = probe.header.speed;
+    probe.Close();
+
+    headless::DefaultBackend().UseRealClock(true);
+    HWND hwnd = MakeWindow(width, height);
+    if (hwnd == 0) return Fail("cannot make a window " + std::to_string(width) + " pixels wide");
+    headless::DefaultBackend().After(static_cast<DWORD>(options.seconds * 1000),
+                                     [hwnd] { PostMessage(hwnd, WM_COMMAND, IDM_STOP, 0); });
+    SetFrameTap(&FrameLog::Note, &log);
+    double cpu0 = ProcessorSeconds();
+    log.start = Clock::now();
+    g_stopRequest = g_paused = 0;
+    g_playing = 1;
+    PlayFlic(hwnd, options.file.c_str());
+    g_playing = 0;
+    double wall = std::chrono::duration<double>(Clock::now() - log.start).count();
+    double cpu = ProcessorSeconds() - cpu0;
+    SetFrameTap(nullptr, nullptr);
+    DestroyWindow(hwnd);
+    if (g_hFrameDib == 0) return Fail("cannot attach: no frame buffer for '" + options.file + "'");
+
+    std::vector<double> deviations;
+    for (std::size_t i = 1; i < log.waitedAtMs.size(); ++i)
+        deviations.push_back(std::fabs(log.waitedAtMs[i] - log.waitedAtMs[i - 1] - period));
+    std::printf("frames: %zu\nperiod_ms: %u\nmedian_dev_ms: %.3f\np99_dev_ms: %.3f\ncpu_s: %.3f\nwall_s: %.3f\n",
+                log.waitedAtMs.size(), period, Percentile(deviations, 0.5), Percentile(deviations, 0.99), cpu, wall);
+    return 0;
+}
