@@ -1,12 +1,10 @@
 // zoetrix-tool bench: decoding and drawing speed, frame after frame as playback shows them
 // but without the waits.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "tools/zoetrix-tool/commands.h"
-#include "tools/zoetrix-tool/offscreen_device.h"
+#include "tools/zoetrix-tool/tool_support.h"
 
 namespace {
 
@@ -14,39 +12,10 @@ constexpr const char* kUsage = "usage: zoetrix-tool bench FILE [--width W] [--lo
 
 struct BenchOptions {
     std::string file;
-    int width = -1;
+    long width = -1;
     long loops = 10;
     bool paletteDevice = false;
 };
-
-bool ParseBenchOptions(const Args& args, BenchOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        bool hasValue = i + 1 < args.size();
-        long number = 0;
-        if (arg == "--palette-device") {
-            options.paletteDevice = true;
-        } else if (arg == "--width" && hasValue && ParseNumber(args[i + 1], 1, 0x7FFF, number)) {
-            options.width = static_cast<int>(number);
-            ++i;
-        } else if (arg == "--loops" && hasValue && ParseNumber(args[i + 1], 1, 1000000, number)) {
-            options.loops = number;
-            ++i;
-        } else if (arg.starts_with("--") || !options.file.empty()) {
-            return false;
-        } else {
-            options.file = arg;
-        }
-    }
-    return !options.file.empty();
-}
-
-double ProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Frame 0 by Attach, then passes as playback makes them: frames 1 ... N (the ring frame last),
 // each later pass starting again at frame 1.
@@ -66,11 +35,16 @@ long RunPasses(FlicPlayer& player, long loops) {
 
 int RunBench(const Args& args) {
     BenchOptions options;
-    if (!ParseBenchOptions(args, options)) return Fail(kUsage);
+    std::string error;
+    if (!ParseOptions(args,
+                      {Number("--width", &options.width, 1, 0x7FFF), Number("--loops", &options.loops, 1, 1000000),
+                       Flag("--palette-device", &options.paletteDevice)},
+                      options.file, error))
+        return Fail(error + "; " + kUsage);
     FlicPlayer& player = g_player;
     if (player.Open(options.file.c_str()) == 0)
         return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
-    int width = options.width > 0 ? options.width : player.flicWidth;
+    int width = options.width > 0 ? static_cast<int>(options.width) : player.flicWidth;
     auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
     RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
 

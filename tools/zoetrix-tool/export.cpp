@@ -11,7 +11,7 @@
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 #include "tools/zoetrix-tool/commands.h"
-#include "tools/zoetrix-tool/offscreen_device.h"
+#include "tools/zoetrix-tool/tool_support.h"
 
 namespace {
 
@@ -21,44 +21,24 @@ constexpr const char* kUsage =
 struct ExportOptions {
     std::string file;
     std::string outDir;
-    int width = -1;  // client width; -1: the animation's
+    long width = -1;  // client width; -1: the animation's
     bool png = true;
     bool paletteDevice = false;
     long frames = -1;  // frames 0 ... K - 1; -1: all, to the ring frame
 };
 
-bool Refuse(std::string& error, const char* why) {
-    error = why;
-    return false;
-}
-
 bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        bool hasValue = i + 1 < args.size();
-        long number = 0;
-        if (arg == "--palette-device") {
-            options.paletteDevice = true;
-        } else if (arg == "--out" && hasValue) {
-            options.outDir = args[++i];
-        } else if (arg == "--width" && hasValue) {
-            if (!ParseNumber(args[++i], 1, 0x7FFF, number)) return Refuse(error, "--width wants 1 ... 32767");
-            options.width = static_cast<int>(number);
-        } else if (arg == "--frames" && hasValue) {
-            if (!ParseNumber(args[++i], 1, 0x7FFF, number)) return Refuse(error, "--frames wants 1 ... 32767");
-            options.frames = number;
-        } else if (arg == "--format" && hasValue) {
-            const std::string& format = args[++i];
-            if (format != "png" && format != "raw") return Refuse(error, "--format wants png or raw");
-            options.png = format == "png";
-        } else if (arg.starts_with("--") || !options.file.empty()) {
-            return Refuse(error, kUsage);
-        } else {
-            options.file = arg;
-        }
-    }
-    if (options.file.empty() || options.outDir.empty()) return Refuse(error, kUsage);
-    return true;
+    std::string format = "png";
+    if (!ParseOptions(args,
+                      {Text("--out", &options.outDir), Number("--width", &options.width, 1, 0x7FFF),
+                       Number("--frames", &options.frames, 1, 0x7FFF), Text("--format", &format),
+                       Flag("--palette-device", &options.paletteDevice)},
+                      options.file, error))
+        return false;
+    if (format != "png" && format != "raw") error = "--format wants png or raw";
+    else if (options.outDir.empty()) error = "--out DIR is needed";
+    options.png = format == "png";
+    return error.empty();
 }
 
 using Colours = std::array<BYTE, 768>;
@@ -149,7 +129,7 @@ int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* ra
 int RunExport(const Args& args) {
     ExportOptions options;
     std::string error;
-    if (!ParseExportOptions(args, options, error)) return Fail(error);
+    if (!ParseExportOptions(args, options, error)) return Fail(error + "; " + kUsage);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
@@ -157,7 +137,7 @@ int RunExport(const Args& args) {
     FlicPlayer& player = g_player;
     if (player.Open(options.file.c_str()) == 0)
         return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
-    int width = options.width >= 0 ? options.width : player.flicWidth;
+    int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
     auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
     RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
     HGLOBAL block = player.Attach(0, &client, device->dc);

@@ -1,7 +1,5 @@
 // zoetrix-tool play: the real playback loop with the real clock on a window in memory, stopped
 // after a while by the Stop command; how evenly frames came and what it cost.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,7 +9,7 @@
 #include "platform/headless/headless_backend.h"
 #include "shell/shell.h"
 #include "tools/zoetrix-tool/commands.h"
-#include "tools/zoetrix-tool/offscreen_device.h"
+#include "tools/zoetrix-tool/tool_support.h"
 
 namespace {
 
@@ -20,29 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 struct PlayOptions {
     std::string file;
-    int width = -1;
+    long width = -1;
     long seconds = 10;
 };
-
-bool ParsePlayOptions(const Args& args, PlayOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        long number = 0;
-        bool hasValue = i + 1 < args.size();
-        if (arg == "--width" && hasValue && ParseNumber(args[i + 1], 1, 0x7FFF, number)) {
-            options.width = static_cast<int>(number);
-            ++i;
-        } else if (arg == "--seconds" && hasValue && ParseNumber(args[i + 1], 1, 86400, number)) {
-            options.seconds = number;
-            ++i;
-        } else if (arg.starts_with("--") || !options.file.empty()) {
-            return false;
-        } else {
-            options.file = arg;
-        }
-    }
-    return !options.file.empty();
-}
 
 // When each frame came, and whether a wait came before it: the frame that follows the last
 // frame of a pass at once (the ring frame, or the read past it) has none.
@@ -69,13 +47,6 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-double ProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 LRESULT CALLBACK PlayWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && wParam == IDM_STOP) {
         g_stopRequest = 1;
@@ -99,11 +70,14 @@ HWND MakeWindow(int width, int height) {
 
 int RunPlay(const Args& args) {
     PlayOptions options;
-    if (!ParsePlayOptions(args, options)) return Fail(kUsage);
+    std::string error;
+    if (!ParseOptions(args, {Number("--width", &options.width, 1, 0x7FFF), Number("--seconds", &options.seconds, 1, 86400)},
+                      options.file, error))
+        return Fail(error + "; " + kUsage);
     FlicPlayer probe;
     if (probe.Open(options.file.c_str()) == 0)
         return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
-    int width = options.width > 0 ? options.width : probe.flicWidth;
+    int width = options.width > 0 ? static_cast<int>(options.width) : probe.flicWidth;
     int height = probe.flicWidth > 0 ? std::clamp(width * probe.flicHeight / probe.flicWidth, 1, 4096) : 1;
     FrameLog log;
     log.ringFrame = probe.header.frames;

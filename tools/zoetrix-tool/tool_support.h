@@ -1,0 +1,45 @@
+// What the commands share: the device frames are drawn to, and number parsing.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/device_surface.h"
+#include "player/flic_player.h"
+
+// An offscreen surface in place of a window whose client area is `width` pixels wide. Its
+// pixels are never read back, so its height is capped: a hostile header must not cost
+// gigabytes of surface on top of the frame buffer.
+struct OffscreenDevice {
+    gdi::DeviceSurface surface;
+    HDC dc = 0;
+    ~OffscreenDevice() { gdi::DeleteSurfaceDC(dc); }
+};
+
+std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice);
+
+// A whole decimal number in [low, high].
+bool ParseNumber(const std::string& text, long low, long high, long& value);
+
+// One option of a command: a flag, a number in [low, high], or a text.
+struct Option {
+    const char* name;
+    bool* flag = nullptr;
+    long* number = nullptr;
+    long low = 0, high = 0;
+    std::string* text = nullptr;
+};
+inline Option Flag(const char* name, bool* flag) { return {name, flag}; }
+inline Option Number(const char* name, long* number, long low, long high) {
+    return {name, nullptr, number, low, high};
+}
+inline Option Text(const char* name, std::string* text) { return {name, nullptr, nullptr, 0, 0, text}; }
+
+// The options and the one FILE of a command line; false with a one-line reason in `error`.
+bool ParseOptions(const std::vector<std::string>& args, std::initializer_list<Option> options, std::string& file,
+                  std::string& error);
+
+// User and system processor time of this process so far.
+double ProcessorSeconds();
