@@ -1,10 +1,12 @@
 // The player's process entry: answers --help and --version, makes sure there is a desktop to
-// show the window on, starts the Qt backend and hands the command line to WinMain.
+// show the window on, starts the Qt backend and the peer bridge, and hands the command line to
+// WinMain.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
 #include "platform/user/instance.h"
 #include "shell/shell.h"
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
     std::string line = CommandLine(argc, argv);
     qtbackend::QtSession desktop(argc, argv);
     platform::ProgramInstance instance = platform::StartProgramInstance();
+    // WinMain makes the main window; the bridge looks it up for each request.
+    qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });
+    if (!peers.Connected()) std::fprintf(stderr, "zoetrix: %s; running without peers\n", peers.Problem().c_str());
     int result = WinMain(instance.instance, instance.previous, line.data(), SW_SHOWNORMAL);
     platform::EndProgramInstance(instance);
     return result;

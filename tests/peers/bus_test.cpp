@@ -1,0 +1,240 @@
+// The player on a session bus of its own (this program runs under dbus-run-session): what
+// zoetrix-peer and gdbus get from it before any playback, during one, with bad handles, from a
+// second player, and how the player runs without a bus.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int kToolTimeoutMs = 20000;
+constexpr int kReadyTimeoutMs = 20000;
+const QString kService = "org.zoetrix.Zoetrix";
+
+struct Result {
+    int code = -1;  // -1: timed out, -2: crashed
+    QString out;
+    QString err;
+};
+
+Result RunTool(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(kToolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, {}, "timed out"};
+    }
+    int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    return {code, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+std::map<QString, QString> Keys(const QString& out) {
+    std::map<QString, QString> keys;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        qsizetype colon = line.indexOf(": ");
+        if (colon > 0) keys[line.left(colon)] = line.mid(colon + 2);
+    }
+    return keys;
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kReadyTimeoutMs) {
+        if (ready()) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// A running player, ended by a signal when the test is done with it.
+class Player {
+public:
+    Player(const QString& dir, const QStringList& args, const QProcessEnvironment& env) {
+        process_.setWorkingDirectory(dir);
+        process_.setProcessEnvironment(env);
+        process_.start(ZOETRIX_APP, args);
+        process_.waitForStarted();
+    }
+    ~Player() { Stop(); }
+    qint64 Pid() const { return process_.processId(); }
+    bool Running() const { return process_.state() == QProcess::Running; }
+    // Ends it and returns what it wrote on stderr.
+    QString Stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+        err_ += QString::fromUtf8(process_.readAllStandardError());
+        return err_;
+    }
+
+private:
+    QProcess process_;
+    QString err_;
+};
+
+class PlayerOnBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "run under dbus-run-session";
+        ASSERT_TRUE(dir_.isValid());
+        // Our own instance folder: players of other tests must not make ours a later instance.
+        QDir(dir_.path()).mkdir("run");
+        QFile::setPermissions(dir_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile ini(dir_.filePath("zoetrix.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Position]\nX=0\nY=0\nSizeX=640\nSizeY=480\n");
+        ini.close();
+        flic_ = dir_.filePath("one.fli");
+        Result made = RunTool(FLICGEN, {"--variant", "fli", "--width", "320", "--height", "200", "--frames", "1", flic_});
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    }
+
+    QProcessEnvironment PlayerEnv() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
+        return env;
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    static Result Peer(const QStringList& args) { return RunTool(ZOETRIX_PEER, args); }
+    static Result Gdbus(const QString& method, const QStringList& args = {}) {
+        QStringList call = {"call", "--session", "--dest", kService, "--object-path", "/org/zoetrix/Zoetrix",
+                            "--method", "org.zoetrix.Zoetrix." + method};
+        return RunTool("gdbus", call + args);
+    }
+    static bool HaveGdbus() { return !QStandardPaths::findExecutable("gdbus").isEmpty(); }
+    // The name answers, and with a file on the command line, its first frame is shown.
+    static bool Answers(const QStringList& dest = {}) { return Peer(dest + QStringList{"size"}).code == 0; }
+    bool HasFrame() const { return Peer({"snapshot", Path("probe.bmp")}).code == 0; }
+
+    QTemporaryDir dir_;
+    QString flic_;
+};
+
+// "(uint16 13,)" -> 13
+int Handle(const QString& gdbusOut) {
+    QRegularExpressionMatch m = QRegularExpression(R"(uint16 (\d+))").match(gdbusOut);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+qsizetype CountDifferences(const QImage& a, const QImage& b) {
+    qsizetype differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
+}
+
+TEST_F(PlayerOnBus, BeforeAnyPlaybackThereIsNoFrame) {
+    Player player(dir_.path(), {}, PlayerEnv());
+    ASSERT_TRUE(WaitFor([] { return Answers(); }));
+    Result shot = Peer({"snapshot", Path("none.bmp")});
+    EXPECT_EQ(shot.code, 1);
+    EXPECT_EQ(shot.err.count('\n'), 1) << shot.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("none.bmp")));
+    if (!HaveGdbus()) GTEST_SKIP() << "gdbus not found";
+    EXPECT_EQ(Gdbus("GetFrameDib").out.trimmed(), "(uint16 0,)");
+}
+
+TEST_F(PlayerOnBus, DuringPlaybackSizeAndSnapshot) {
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(WaitFor([this] { return HasFrame(); }));
+
+    auto size = Keys(Peer({"size"}).out);
+    EXPECT_EQ(size["width"], "320");
+    EXPECT_EQ(size["height"], "200");
+    if (HaveGdbus()) {
+        EXPECT_EQ(Gdbus("GetFrameSize").out.trimmed(), "(int16 320, int16 200)");
+    }
+
+    Result shot = Peer({"snapshot", Path("shot.bmp")});
+    ASSERT_EQ(shot.code, 0) << shot.err.toStdString();
+    // A file of one frame: what the player shows stays the last frame the export writes.
+    Result exported = RunTool(ZOETRIX_TOOL, {"export", flic_, "--out", Path("frames"), "--width", "640", "--format", "png"});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    QStringList pngs = QDir(Path("frames")).entryList({"frame-*.png"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(pngs.isEmpty());
+    QImage expected = QImage(Path("frames/" + pngs.last())).convertToFormat(QImage::Format_RGB32);
+    QImage actual = QImage(Path("shot.bmp")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(actual.size(), QSize(640, 400));
+    ASSERT_EQ(actual.size(), expected.size());
+    EXPECT_EQ(CountDifferences(actual, expected), 0);
+    EXPECT_NE(actual.pixel(0, 0), actual.pixel(320, 200)) << "a picture of one colour proves little";
+}
+
+TEST_F(PlayerOnBus, IdentifyCallsTheAskerBackOnce) {
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(WaitFor([] { return Answers(); }));
+    Result identify = Peer({"identify"});
+    ASSERT_EQ(identify.code, 0) << identify.err.toStdString();
+    auto keys = Keys(identify.out);
+    EXPECT_EQ(keys["text"], "Zoetrix FLIC 1.01");
+    EXPECT_EQ(keys["callbacks"], "1");
+    EXPECT_NE(keys["player_window"].toInt(), 0);
+}
+
+TEST_F(PlayerOnBus, BadHandlesAreErrorsAndThePlayerGoesOn) {
+    if (!HaveGdbus()) GTEST_SKIP() << "gdbus not found";
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(WaitFor([this] { return HasFrame(); }));
+    int dib = Handle(Gdbus("GetFrameDib").out);
+    ASSERT_GT(dib, 0);
+    const std::pair<QString, int> bad[] = {
+        {"ReadGlobal", 0}, {"ReadGlobal", dib + 1}, {"ReadGlobal", 65535}, {"GetPaletteEntries", dib},
+        {"GetPaletteEntries", 0}};
+    for (const auto& [method, handle] : bad) {
+        Result r = Gdbus(method, {QString::number(handle)});
+        EXPECT_NE(r.code, 0) << method.toStdString() << " " << handle;
+        EXPECT_TRUE(r.err.contains("org.zoetrix.Zoetrix.Error.BadHandle")) << r.err.toStdString();
+    }
+    EXPECT_EQ(Gdbus("ReadGlobal", {QString::number(dib)}).code, 0);
+    EXPECT_TRUE(HasFrame());
+    EXPECT_TRUE(player.Running());
+}
+
+TEST_F(PlayerOnBus, ALaterPlayerAnswersAtANameWithItsPid) {
+    Player first(dir_.path(), {}, PlayerEnv());
+    ASSERT_TRUE(WaitFor([] { return Answers(); }));
+    Player second(dir_.path(), {}, PlayerEnv());
+    QStringList dest = {"--dest", QString("%1.pid%2").arg(kService).arg(second.Pid())};
+    ASSERT_TRUE(WaitFor([&] { return Answers(dest); }));
+    auto keys = Keys(Peer(dest + QStringList{"identify"}).out);
+    EXPECT_EQ(keys["text"], "Zoetrix FLIC 1.01");
+    EXPECT_EQ(keys["callbacks"], "1");
+}
+
+TEST_F(PlayerOnBus, WithoutABusThePlayerPlaysAndSaysSoOnce) {
+    QProcessEnvironment env = PlayerEnv();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Path("no-bus"));
+    env.remove("DISPLAY");
+    Player player(dir_.path(), {flic_}, env);
+    QThread::msleep(1500);
+    EXPECT_TRUE(player.Running());
+    QString err = player.Stop();
+    EXPECT_EQ(err.count("running without peers"), 1) << err.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
