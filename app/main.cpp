@@ -1,11 +1,12 @@
 // The player's process entry: answers --help and --version, makes sure there is a desktop to
-// show the window on, starts the Qt backend and the peer bridge, and hands the command line to
-// WinMain.
+// show the window on, starts the Qt backend, the peer bridge and the MPRIS bridge, and hands
+// the command line to WinMain.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/qt/mpris_bridge.h"
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
 #include "platform/user/instance.h"
@@ -34,6 +35,27 @@ bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// What the MPRIS bridge reports; the sizes are the open file's only while a playback has it.
+qtbackend::mpris::PlayerView PlayerNow() {
+    qtbackend::mpris::PlayerView view;
+    view.playing = g_playing != 0;
+    view.paused = g_paused != 0;
+    view.file = g_flicPath;
+    view.shown = g_playing != 0 && g_player.lpbmi != nullptr;
+    view.width = g_player.flicWidth;
+    view.height = g_player.flicHeight;
+    view.frames = g_player.header.frames;
+    return view;
+}
+
+void PostCommand(qtbackend::mpris::Command command) {
+    using qtbackend::mpris::Command;
+    WPARAM id = command == Command::Run     ? IDM_RUN
+                : command == Command::Pause ? IDM_PAUSE
+                                            : IDM_STOP;
+    if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, id, 0);
 }
 
 // The program sees its arguments as one line, joined by single blanks.
@@ -67,7 +89,16 @@ int main(int argc, char** argv) {
     // WinMain makes the main window; the bridge looks it up for each request.
     qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });
     if (!peers.Connected()) std::fprintf(stderr, "zoetrix: %s; running without peers\n", peers.Problem().c_str());
+    qtbackend::MprisBridge media(instance.instance, {PlayerNow, PostCommand});
+    // Without a bus the peer bridge has said so already.
+    if (peers.Connected() && !media.Connected())
+        std::fprintf(stderr, "zoetrix: %s; running without media controls\n", media.Problem().c_str());
     int result = WinMain(instance.instance, instance.previous, line.data(), SW_SHOWNORMAL);
     platform::EndProgramInstance(instance);
+    // WinMain gives 0 both at a normal end and when it could not make its window.
+    if (g_hwndMain == 0) {
+        std::fprintf(stderr, "zoetrix: the window could not be made\n");
+        return 1;
+    }
     return result;
 }

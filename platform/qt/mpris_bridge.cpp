@@ -1,0 +1,149 @@
+#include "platform/qt/mpris_bridge.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QTimer>
+#include <deque>
+
+#include "platform/qt/mpris_calls.h"
+#include "platform/qt/mpris_window.h"
+
+namespace qtbackend {
+namespace {
+
+constexpr char kService[] = "org.mpris.MediaPlayer2.zoetrix";
+constexpr int kPollMs = 250;
+// Commands wait at most this many at a time; a flood is dropped rather than kept.
+constexpr std::size_t kMaxWaiting = 64;
+
+class MprisObject : public QDBusVirtualObject {
+  public:
+    explicit MprisObject(std::function<bool(const QDBusMessage&)> take) : take_(std::move(take)) {}
+    QString introspect(const QString&) const override { return mpris::Introspection(); }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        return take_(message);
+    }
+
+  private:
+    std::function<bool(const QDBusMessage&)> take_;
+};
+
+}  // namespace
+
+struct MprisBridge::Impl {
+    Impl(HINSTANCE instance, MprisLink l)
+        : link(std::move(l)),
+          bus(QDBusConnection::sessionBus()),
+          object([this](const QDBusMessage& call) { return Take(call); }),
+          window(instance, [this] { Run(); }) {}
+
+    bool Start();
+    void Stop();
+    bool Take(const QDBusMessage& call);
+    void Queue(const QString& method);
+    void Run();
+    mpris::PlayerView Poll();
+
+    MprisLink link;
+    QDBusConnection bus;
+    MprisObject object;
+    mpris::MprisWindow window;
+    QTimer timer;
+    mpris::Track track;
+    QString status = "Stopped";
+    std::deque<QString> waiting;
+    std::string service;
+    std::string problem;
+};
+
+bool MprisBridge::Impl::Start() {
+    if (!bus.isConnected()) {
+        problem = "no D-Bus session bus (" + bus.lastError().message().toStdString() + ")";
+        return false;
+    }
+    if (window.hwnd() == 0 || !bus.registerVirtualObject(mpris::kObjectPath, &object)) {
+        problem = "the MPRIS object could not be made";
+        return false;
+    }
+    QString names[] = {
+        kService, QString("%1.instance%2").arg(kService).arg(QCoreApplication::applicationPid())};
+    for (const QString& name : names) {
+        if (!bus.registerService(name)) continue;
+        service = name.toStdString();
+        Poll();
+        QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
+        timer.start(kPollMs);
+        return true;
+    }
+    bus.unregisterObject(mpris::kObjectPath);
+    problem = "no MPRIS name could be had (" + bus.lastError().message().toStdString() + ")";
+    return false;
+}
+
+void MprisBridge::Impl::Stop() {
+    timer.stop();
+    if (service.empty()) return;
+    bus.unregisterService(QString::fromStdString(service));
+    bus.unregisterObject(mpris::kObjectPath);
+}
+
+// Reads the player and announces what changed since the last look.
+mpris::PlayerView MprisBridge::Impl::Poll() {
+    mpris::PlayerView view = link.view();
+    QVariantMap changed;
+    QString now = mpris::PlaybackStatus(view);
+    if (now != status) changed["PlaybackStatus"] = status = now;
+    if (track.Update(view)) changed["Metadata"] = track.Metadata();
+    if (!changed.isEmpty() && !service.empty())
+        bus.send(mpris::Changed(mpris::kPlayerInterface, changed));
+    return view;
+}
+
+// Called while Qt delivers the bus's events: answer from the flags, queue any command.
+bool MprisBridge::Impl::Take(const QDBusMessage& call) {
+    if (!mpris::IsOurs(call)) return false;
+    mpris::PlayerView view = Poll();
+    std::function<void(const QString&)> queue = [this](const QString& method) { Queue(method); };
+    bus.send(mpris::Answer(call, mpris::Context{view, track, queue}));
+    return true;
+}
+
+void MprisBridge::Impl::Queue(const QString& method) {
+    if (waiting.size() >= kMaxWaiting) return;
+    waiting.push_back(method);
+    window.ScheduleRun();
+}
+
+// One command per message of the loop, chosen from the flags as they are now; the next run
+// is posted after the command, so it sees what the command did.
+void MprisBridge::Impl::Run() {
+    if (waiting.empty()) return;
+    QString method = waiting.front();
+    waiting.pop_front();
+    if (auto command = mpris::CommandFor(method, link.view())) link.post(*command);
+    if (!waiting.empty()) window.ScheduleRun();
+}
+
+MprisBridge::MprisBridge(HINSTANCE instance, MprisLink link)
+    : impl_(std::make_unique<Impl>(instance, std::move(link))) {
+    impl_->Start();
+}
+
+MprisBridge::~MprisBridge() {
+    impl_->Stop();
+}
+
+bool MprisBridge::Connected() const {
+    return !impl_->service.empty();
+}
+
+const std::string& MprisBridge::ServiceName() const {
+    return impl_->service;
+}
+
+const std::string& MprisBridge::Problem() const {
+    return impl_->problem;
+}
+
+}  // namespace qtbackend

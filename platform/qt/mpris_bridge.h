@@ -1,0 +1,42 @@
+// Media controls and desktop widgets reach the player over MPRIS on the session bus. The
+// first player owns org.mpris.MediaPlayer2.zoetrix, later ones
+// org.mpris.MediaPlayer2.zoetrix.instance<PID>; object /org/mpris/MediaPlayer2.
+//
+// Play, Pause, PlayPause and Stop post the menu commands to the main window; the others do
+// nothing. PlaybackStatus and Metadata follow the player, polled four times a second from the
+// message loop, and changes are announced with PropertiesChanged.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/qt/mpris_model.h"
+#include "platform/win16.h"
+
+namespace qtbackend {
+
+struct MprisLink {
+    std::function<mpris::PlayerView()> view;  // read at each call and each poll
+    std::function<void(mpris::Command)>
+        post;  // posts the menu command; called from the message loop
+};
+
+class MprisBridge {
+  public:
+    // Make after the QtSession and before WinMain. Without a session bus the bridge stays idle.
+    MprisBridge(HINSTANCE instance, MprisLink link);
+    ~MprisBridge();
+    MprisBridge(const MprisBridge&) = delete;
+    MprisBridge& operator=(const MprisBridge&) = delete;
+
+    bool Connected() const;
+    const std::string& ServiceName() const;  // the name owned; empty when not connected
+    const std::string& Problem() const;      // why it is not connected
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qtbackend

@@ -1,0 +1,261 @@
+// The real player on a session bus of its own (this program runs under dbus-run-session),
+// driven and watched with playerctl as a desktop's media controls would.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int kToolTimeoutMs = 20000;
+constexpr int kReadyTimeoutMs = 20000;
+
+struct Result {
+    int code = -1;  // -1: timed out, -2: crashed
+    QString out;
+    QString err;
+};
+
+Result RunTool(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(kToolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, {}, "timed out"};
+    }
+    int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    return {code, QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kReadyTimeoutMs) {
+        if (ready()) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// A running player, ended when the test is done with it.
+class Player {
+  public:
+    Player(const QString& dir, const QStringList& args, const QProcessEnvironment& env) {
+        process_.setWorkingDirectory(dir);
+        process_.setProcessEnvironment(env);
+        process_.start(ZOETRIX_APP, args);
+        process_.waitForStarted();
+    }
+    ~Player() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    qint64 Pid() const { return process_.processId(); }
+
+  private:
+    QProcess process_;
+};
+
+Result Ctl(const QStringList& args, const QString& player = "zoetrix") {
+    return RunTool("playerctl", QStringList{"-p", player} + args);
+}
+
+QString Status(const QString& player = "zoetrix") {
+    return Ctl({"status"}, player).out.trimmed();
+}
+
+bool StatusBecomes(const QString& wanted) {
+    QString last;
+    bool reached = WaitFor([&] { return (last = Status()) == wanted; });
+    if (!reached)
+        ADD_FAILURE() << "status stayed " << last.toStdString() << ", not " << wanted.toStdString();
+    return reached;
+}
+
+class MprisOnBus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "run under dbus-run-session";
+        ASSERT_TRUE(dir_.isValid());
+        // Our own instance folder: players of other tests must not make ours a later instance.
+        QDir(dir_.path()).mkdir("run");
+        QFile::setPermissions(dir_.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile ini(dir_.filePath("zoetrix.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Position]\nX=0\nY=0\nSizeX=400\nSizeY=300\n");
+        ini.close();
+        // A '#' that the URL must encode; the command line allows no blanks.
+        flic_ = dir_.filePath("clip#1.flc");
+        Result made = RunTool(FLICGEN, {"--variant", "flc", "--width", "200", "--height", "120",
+                                        "--frames", "7", flic_});
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    }
+
+    QProcessEnvironment PlayerEnv() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
+        return env;
+    }
+
+    QTemporaryDir dir_;
+    QString flic_;
+};
+
+// "zoetrix xesam:url    file:///..." -> {"xesam:url": "file:///..."}
+std::map<QString, QString> Metadata(const QString& out) {
+    std::map<QString, QString> keys;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        if (words.size() >= 3) keys[words[1]] = words.mid(2).join(' ');
+    }
+    return keys;
+}
+
+TEST_F(MprisOnBus, StatusFollowsPlayPauseAndStop) {
+    Player player(dir_.path(), {}, PlayerEnv());
+    // Without a file on the command line nothing plays, and Play has nothing to start.
+    ASSERT_TRUE(StatusBecomes("Stopped"));
+    Player playing(dir_.path(), {flic_}, PlayerEnv());
+    QString name = QString("zoetrix.instance%1").arg(playing.Pid());
+    ASSERT_TRUE(WaitFor([&] { return Status(name) == "Playing"; })) << Status(name).toStdString();
+    EXPECT_EQ(Ctl({"pause"}, name).code, 0);
+    EXPECT_TRUE(WaitFor([&] { return Status(name) == "Paused"; }));
+    EXPECT_EQ(Ctl({"play"}, name).code, 0);
+    EXPECT_TRUE(WaitFor([&] { return Status(name) == "Playing"; }));
+    EXPECT_EQ(Ctl({"stop"}, name).code, 0);
+    EXPECT_TRUE(WaitFor([&] { return Status(name) == "Stopped"; }));
+    EXPECT_EQ(Ctl({"play"}, name).code, 0);  // starts again from the first frame
+    EXPECT_TRUE(WaitFor([&] { return Status(name) == "Playing"; }));
+    EXPECT_EQ(Status(), "Stopped") << "the first player was not touched";
+}
+
+TEST_F(MprisOnBus, PlayPausePausesAndResumes) {
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    EXPECT_EQ(Ctl({"play-pause"}).code, 0);
+    EXPECT_TRUE(StatusBecomes("Paused"));
+    EXPECT_EQ(Ctl({"play-pause"}).code, 0);
+    EXPECT_TRUE(StatusBecomes("Playing"));
+    EXPECT_EQ(Ctl({"stop"}).code, 0);
+    EXPECT_TRUE(StatusBecomes("Stopped"));
+    EXPECT_EQ(Ctl({"play-pause"}).code, 0);  // stopped: starts playback
+    EXPECT_TRUE(StatusBecomes("Playing"));
+}
+
+TEST_F(MprisOnBus, MetadataShowsTheFileItsSizeAndFrames) {
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    Result shown = Ctl({"metadata"});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    auto keys = Metadata(shown.out);
+    QString url = QUrl::fromLocalFile(flic_).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(url.endsWith("/clip%231.flc")) << url.toStdString();
+    EXPECT_EQ(keys["xesam:url"], url) << shown.out.toStdString();
+    EXPECT_EQ(keys["xesam:title"], "clip#1.flc");
+    EXPECT_EQ(keys["zoetrix:width"], "200");
+    EXPECT_EQ(keys["zoetrix:height"], "120");
+    EXPECT_EQ(keys["zoetrix:frames"], "7");
+    EXPECT_TRUE(keys["mpris:trackid"].contains("/org/zoetrix/Zoetrix/track/"))
+        << shown.out.toStdString();
+    // After playback the file and its sizes stay.
+    Ctl({"stop"});
+    ASSERT_TRUE(StatusBecomes("Stopped"));
+    EXPECT_EQ(Metadata(Ctl({"metadata"}).out)["zoetrix:frames"], "7");
+}
+
+// playerctl --follow prints a new status only when the player announces a change.
+TEST_F(MprisOnBus, ChangesAreAnnounced) {
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    QProcess follow;
+    follow.start("playerctl", {"-p", "zoetrix", "--follow", "status"});
+    ASSERT_TRUE(follow.waitForStarted());
+    QString seen;
+    auto sees = [&](const QString& line) {
+        return WaitFor([&] {
+            follow.waitForReadyRead(50);
+            seen += QString::fromUtf8(follow.readAllStandardOutput());
+            return seen.split('\n', Qt::SkipEmptyParts).contains(line);
+        });
+    };
+    EXPECT_TRUE(sees("Playing")) << seen.toStdString();
+    Ctl({"pause"});
+    EXPECT_TRUE(sees("Paused")) << seen.toStdString();
+    Ctl({"stop"});
+    EXPECT_TRUE(sees("Stopped")) << seen.toStdString();
+    follow.kill();
+    follow.waitForFinished(5000);
+}
+
+Result Gdbus(const QString& method, const QStringList& args = {}) {
+    return RunTool("gdbus",
+                   QStringList{"call", "--session", "--dest", "org.mpris.MediaPlayer2.zoetrix",
+                               "--object-path", "/org/mpris/MediaPlayer2", "--method", method} +
+                       args);
+}
+
+Result GetProperty(const QString& interface, const QString& name) {
+    return Gdbus("org.freedesktop.DBus.Properties.Get", {interface, name});
+}
+
+TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
+    if (QStandardPaths::findExecutable("gdbus").isEmpty()) GTEST_SKIP() << "gdbus not found";
+    Player player(dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    const QString root = "org.mpris.MediaPlayer2", media = "org.mpris.MediaPlayer2.Player";
+    EXPECT_EQ(GetProperty(root, "Identity").out.trimmed(), "(<'Zoetrix'>,)");
+    EXPECT_EQ(GetProperty(root, "DesktopEntry").out.trimmed(), "(<'org.zoetrix.Zoetrix'>,)");
+    EXPECT_EQ(GetProperty(root, "SupportedMimeTypes").out.trimmed(), "(<['video/x-flic']>,)");
+    EXPECT_EQ(GetProperty(root, "CanQuit").out.trimmed(), "(<false>,)");
+    EXPECT_EQ(GetProperty(media, "CanSeek").out.trimmed(), "(<false>,)");
+    EXPECT_EQ(GetProperty(media, "CanControl").out.trimmed(), "(<true>,)");
+    // The track id is an object path, as media controls expect.
+    EXPECT_TRUE(GetProperty(media, "Metadata")
+                    .out.contains("'mpris:trackid': <objectpath '/org/zoetrix/Zoetrix/track/"));
+    Result all = Gdbus("org.freedesktop.DBus.Properties.GetAll", {media});
+    EXPECT_TRUE(all.out.contains("'PlaybackStatus': <'Playing'>")) << all.out.toStdString();
+
+    const std::pair<Result, const char*> errors[] = {
+        {GetProperty(root, "Nothing"), "UnknownProperty"},
+        {GetProperty("org.example.None", "Identity"), "UnknownInterface"},
+        {Gdbus("org.freedesktop.DBus.Properties.Set", {root, "Identity", "<'x'>"}),
+         "PropertyReadOnly"},
+        {Gdbus(media + ".Pause", {"1"}), "InvalidArgs"},
+        {Gdbus(media + ".Rewind"), "UnknownMethod"},
+    };
+    for (const auto& [result, error] : errors) {
+        EXPECT_NE(result.code, 0) << error;
+        EXPECT_TRUE(result.err.contains(QString("org.freedesktop.DBus.Error.") + error))
+            << result.err.toStdString();
+    }
+    EXPECT_EQ(Status(), "Playing") << "a wrong Pause paused";
+    EXPECT_EQ(Gdbus(media + ".Next").code, 0);
+    EXPECT_EQ(Gdbus(root + ".Quit").code, 0);
+    EXPECT_EQ(Status(), "Playing");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
