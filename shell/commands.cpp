@@ -14,12 +14,21 @@ void Run(HWND hwnd) {
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
+    PlaybackEnded(hwnd);
 }
 
 void About(HWND hwnd) {
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(AboutDlgProc), g_hInstance);
     DialogBox(g_hInstance, MAKEINTRESOURCE(IDD_ABOUT), hwnd, reinterpret_cast<DLGPROC>(proc));
     FreeProcInstance(proc);
+}
+
+// Copies a path into a buffer of kPathSize bytes, cut short rather than written past it.
+void CopyPath(char* to, const char* from) {
+    std::size_t length = std::strlen(from);
+    if (length > kPathSize - 1) length = kPathSize - 1;
+    std::memcpy(to, from, length);
+    to[length] = '\0';
 }
 
 void ToggleTopMost(HWND hwnd) {
@@ -77,8 +86,7 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     char file[kPathSize];
     char title[kPathSize] = "";
     char folder[kPathSize] = "";
-    std::strncpy(file, name, sizeof file - 1);
-    file[sizeof file - 1] = '\0';
+    CopyPath(file, name);
     if (_getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
     OPENFILENAME ofn{};
     ofn.lStructSize = 72;
@@ -92,7 +100,6 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     ofn.lpstrInitialDir = folder;
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (GetOpenFileName(&ofn)) {
-        std::strncpy(name, file, kPathSize - 1);
-        name[kPathSize - 1] = '\0';
+        CopyPath(name, file);
     }
 }

@@ -32,12 +32,15 @@ void Paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+bool g_closeAfterPlayback = false;
+
 void Close(HWND hwnd) {
     if (g_playing) {
-        // Playback ends first; the reposted close then finds it over.
+        // Playback ends first and the close comes back once it has. Posting it again at once
+        // would keep the queue full, so the playback waits would spin until their deadlines.
         g_stopRequest = 1;
         g_paused = 0;
-        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        g_closeAfterPlayback = true;
         return;
     }
     SaveSettings(hwnd);
@@ -56,6 +59,12 @@ LRESULT RealizeOwnPalette(HWND hwnd) {
 }
 
 }  // namespace
+
+void PlaybackEnded(HWND hwnd) {
+    if (!g_closeAfterPlayback) return;
+    g_closeAfterPlayback = false;
+    PostMessage(hwnd, WM_CLOSE, 0, 0);
+}
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -6,3 +6,4 @@
 LRESULT Command(HWND hwnd, WPARAM id);  // WM_COMMAND; 1 when Open is refused
 void Drag(HWND hwnd);  // WM_LBUTTONDOWN
 void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK
+void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback

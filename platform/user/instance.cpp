@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "platform/handles.h"
 
@@ -18,10 +21,23 @@ std::string& Folder() {
     return *folder;
 }
 
-std::string FolderPath() {
+std::string BaseFolderPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/zoetrix";
     return "/tmp/zoetrix-" + std::to_string(geteuid());
+}
+
+// Copies of one executable file count each other; another build of the program is another
+// program, whose classes this one could not use.
+std::string ExecutableTag() {
+    struct stat info {};
+    if (stat("/proc/self/exe", &info) != 0) return "unknown";
+    std::string identity = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+                           std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+                           std::to_string(info.st_mtim.tv_nsec);
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016zx", std::hash<std::string>{}(identity));
+    return tag;
 }
 
 // Ours, a real folder (not a link) and closed to everyone else.
@@ -49,8 +65,9 @@ ProgramInstance StartProgramInstance() {
     ProgramInstance result;
     result.instance = NewHandle(HandleKind::Instance);
     Folder().clear();
-    std::string folder = FolderPath();
-    if (!SafeFolder(folder) || (result.lockFile = OpenLock(folder)) < 0) return result;
+    std::string base = BaseFolderPath();
+    std::string folder = base + "/" + ExecutableTag();
+    if (!SafeFolder(base) || !SafeFolder(folder) || (result.lockFile = OpenLock(folder)) < 0) return result;
     Folder() = folder;
     // Every running copy holds the lock shared: an exclusive one is had only by the first.
     bool first = flock(result.lockFile, LOCK_EX | LOCK_NB) == 0;

@@ -1,6 +1,6 @@
-// This run's instance handle, and whether another copy of the program is running. Each
-// running copy holds a shared lock on a file in a folder only this user can reach:
-// $XDG_RUNTIME_DIR/zoetrix, or /tmp/zoetrix-UID when that is unset.
+// This run's instance handle, and whether another copy of the same executable is running. Each
+// running copy holds a shared lock on a file in a folder only this user can reach, one per
+// executable file: $XDG_RUNTIME_DIR/zoetrix/TAG, or /tmp/zoetrix-UID/TAG when that is unset.
 #pragma once
 
 #include <string>

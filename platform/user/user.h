@@ -40,6 +40,9 @@ struct WNDCLASS {
 // Registers a class for this program (a later instance finds it too); 0 when the name is
 // taken or the class is incomplete.
 ATOM RegisterClass(const WNDCLASS* wndClass);
+// Forgets a class of this process so that it can be registered again; FALSE when it is
+// unknown or a window of it still exists. What was shared with later instances stays.
+BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);  // an icon resource of the program; 0 if none
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);  // LoadCursor(0, IDC_ARROW): the arrow
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <deque>
+#include <unordered_set>
 
 #include "platform/handles.h"
 #include "platform/user/class_share.h"
@@ -17,13 +19,28 @@ platform::WindowClass& Keep(const platform::WindowClass& windowClass) {
     return Classes().emplace_back(windowClass);
 }
 
+// Unregistered records stay where they are, since a window may still point at one; they are
+// only no longer found.
+std::unordered_set<const platform::WindowClass*>& Retired() {
+    static auto* retired = new std::unordered_set<const platform::WindowClass*>;
+    return *retired;
+}
+
+bool InUse(const platform::WindowClass* windowClass) {
+    auto windows = user_internal::AllWindows();
+    return std::any_of(windows.begin(), windows.end(), [windowClass](HWND hwnd) {
+        const platform::Window* window = platform::FindWindow(hwnd);
+        return window != nullptr && window->windowClass == windowClass;
+    });
+}
+
 }  // namespace
 
 namespace user_internal {
 
 const WindowClass* FindClass(std::string_view name) {
     for (const auto& c : Classes()) {
-        if (c.name == name) return &c;
+        if (c.name == name && !Retired().contains(&c)) return &c;
     }
     return nullptr;
 }
@@ -45,4 +62,12 @@ ATOM RegisterClass(const WNDCLASS* wndClass) {
                                         platform::ResourceNumber(wndClass->lpszMenuName)});
     platform::ShareClass(kept);
     return static_cast<ATOM>(Classes().size());
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+    if (className == nullptr || IS_INTRESOURCE(className)) return FALSE;
+    const platform::WindowClass* windowClass = user_internal::FindClass(className);
+    if (windowClass == nullptr || InUse(windowClass)) return FALSE;
+    Retired().insert(windowClass);
+    return TRUE;
 }

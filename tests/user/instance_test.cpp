@@ -34,8 +34,10 @@ TEST_F(Instances, ASecondCopyIsToldAboutTheFirstUntilBothEnd) {
     platform::ProgramInstance first = platform::StartProgramInstance();
     EXPECT_NE(first.instance, 0);
     EXPECT_EQ(first.previous, 0);
-    EXPECT_EQ(platform::InstanceFolder(), runtime_ + "/zoetrix");
+    // One folder per executable file, inside the user's own.
+    EXPECT_EQ(fs::path(platform::InstanceFolder()).parent_path(), fs::path(runtime_ + "/zoetrix"));
     EXPECT_EQ(fs::status(runtime_ + "/zoetrix").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(platform::InstanceFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
 
     platform::ProgramInstance second = platform::StartProgramInstance();
     EXPECT_NE(second.previous, 0);
@@ -65,7 +67,7 @@ TEST_F(Instances, AFolderOthersCanWriteIsNotUsed) {
 TEST_F(Instances, WithoutARuntimeFolderAPrivateOneUnderTmpIsUsed) {
     unsetenv("XDG_RUNTIME_DIR");
     platform::ProgramInstance instance = platform::StartProgramInstance();
-    EXPECT_EQ(platform::InstanceFolder(), "/tmp/zoetrix-" + std::to_string(geteuid()));
+    EXPECT_EQ(fs::path(platform::InstanceFolder()).parent_path(), fs::path("/tmp/zoetrix-" + std::to_string(geteuid())));
     EXPECT_GE(instance.lockFile, 0);
     platform::EndProgramInstance(instance);
 }
@@ -104,6 +106,14 @@ TEST_F(Instances, ALaterCopyCreatesWindowsOfTheClassTheFirstRegistered) {
     waitpid(first, &status, 0);
     close(fromChild[0]);
     EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " create"), "previous=0\nwindow=1 creates=1\n");
+}
+
+// A copy of another executable (another build, or the installed one) does not count: it
+// could not use this one's classes, and would fail to make its window.
+TEST_F(Instances, AnotherExecutableIsAnotherProgram) {
+    platform::ProgramInstance mine = platform::StartProgramInstance();
+    EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " create").substr(0, 11), "previous=0\n");
+    platform::EndProgramInstance(mine);
 }
 
 }  // namespace

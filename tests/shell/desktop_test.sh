@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The real program under an X server and a window manager: it opens where zoetrix.ini says,
+# shows the animation's frame pixel for pixel, goes caption-less on a double-click and back,
+# becomes topmost from the menu, and saves its settings when closed from the menu or by the
+# window manager. Usage: desktop_test.sh ZOETRIX ZOETRIX_TOOL FLICGEN
+# Skips (77) without Xvfb, openbox, xdotool, xprop, xwininfo, or ImageMagick's import and compare.
+set -Eeuo pipefail
+zoetrix=$1 tool=$2 flicgen=$3
+for t in Xvfb openbox xdotool xprop xwininfo import compare; do
+  command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+step="start-up"
+# To stderr, so that a failure inside $(...) is seen too.
+fail() { { echo "FAIL ($step): $*"; [ -s "$work/err" ] && { echo "the player said:"; cat "$work/err"; }; } >&2; exit 1; }
+
+# A lock folder of its own: another copy running elsewhere must not make this one a second.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# One frame, so whatever the player shows is frame 0 or its ring frame.
+cd "$work"
+"$flicgen" --frames 1 --width 160 --height 100 --speed 200 one.flc >/dev/null
+
+player=0
+start() {  # start ARGS...: the player, in the background, in $work
+  "$zoetrix" "$@" >"$work/out" 2>"$work/err" &
+  player=$!
+  pids+=("$player")
+}
+window() {  # the id of the visible main window, waiting for it; a style change makes a new one
+  local id
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --name '^Zoetrix$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  for id in $(xdotool search --name '^Zoetrix$' 2>/dev/null || true); do
+    xwininfo -id "$id" | grep -E 'Map State|Absolute|Width|Height' >&2 || true
+  done
+  fail "no window named Zoetrix"
+}
+geometry() {  # X Y W H of window $1 without the window manager's frame; nothing once it is gone
+  { xwininfo -id "$1" 2>/dev/null || true; } | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+expect_geometry() {  # expect_geometry WANT: waits for the window to settle there
+  local id got
+  for _ in $(seq 30); do
+    id=$(window)
+    got=$(geometry "$id")
+    [ "$got" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window at $got, expected $1"
+}
+finished() {  # waits for the player to end by itself, successfully
+  local status=0
+  for _ in $(seq 50); do
+    if ! kill -0 "$player" 2>/dev/null; then
+      wait "$player" || status=$?
+      [ "$status" = 0 ] || fail "the player exited with status $status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the player did not exit"
+}
+expect_ini() {  # expect_ini X Y SIZEX SIZEY TITLE TOP
+  local got
+  got=$(awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} $1=="SizeX"{sx=$2} $1=="SizeY"{sy=$2} $1=="Title"{t=$2} $1=="Top"{o=$2}
+        END{print x, y, sx, sy, t, o}' zoetrix.ini)
+  [ "$got" = "$*" ] || { cat zoetrix.ini; fail "saved $got, expected $*"; }
+}
+
+eventually() {  # eventually CMD...: CMD succeeds within 3 s (the window manager takes its time)
+  for _ in $(seq 30); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+above() { xprop -id "$(window)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+captionless() {  # whether the window manager was asked for no decorations
+  local flags functions decorations
+  read -r flags functions decorations _ < <(xprop -id "$(window)" _MOTIF_WM_HINTS 2>/dev/null | sed 's/.*= //; s/,//g')
+  [[ $flags == 0x* && $decorations == 0x* ]] && (( (flags & 2) != 0 && decorations == 0 ))
+}
+
+# A normal window whose client area is 320 x 200 under openbox's usual frame and the menu bar.
+printf '; placed by the test\n[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start one.flc
+id=$(window)
+sleep 1  # mapped, framed and a few frames played
+IFS=', ' read -r fl fr ft fb < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')
+read -r x y w h < <(geometry "$id")
+[ "$x $y" = "$((120 + fl)) $((90 + ft))" ] || fail "window at $x $y; expected 120 90 outside the frame $fl $fr $ft $fb"
+[ "$w" = $((322 - fl - fr)) ] || fail "window $w wide inside the frame $fl $fr $ft $fb"
+captionless && fail "a normal window without decorations"
+xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
+
+# The frames as the player decodes them at this client width, and the window's picture.
+"$tool" export one.flc --out frames --width "$w" --format png >frames.txt
+picture=$(awk '/^height:/{print $2}' frames.txt)
+import -window "$id" shot.png
+matched="" result=""
+for frame in frames/frame-*.png; do
+  result=$(compare -metric AE -subimage-search shot.png "$frame" null: 2>&1 || true)
+  if [ "${result%% *}" = 0 ]; then matched="$frame at ${result#*@ }"; break; fi
+done
+[ -n "$matched" ] || fail "the window shows none of the exported frames (last: $result)"
+IFS=, read -r px py <<<"${matched##* }"
+# At the client area's top-left, below the menu bar.
+[ "$px" = 0 ] && [ "$py" -gt 0 ] && [ $((py + picture)) -le "$h" ] || fail "the frame shows at $px,$py of ${w}x$h"
+client=$((h - py))
+echo "window $x $y ${w}x$h shows $matched; client ${w}x$client"
+
+step="caption toggle"
+# A double-click hides caption and menu: the client size becomes the window, at its corner.
+xdotool mousemove $((x + w / 2)) $((y + h - client / 2))
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "120 90 $w $client"
+eventually captionless || fail "caption-less but decorated: $(xprop -id "$(window)" _MOTIF_WM_HINTS)"
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "$x $y $w $h"
+captionless && fail "restored without decorations"
+
+step="exit"
+# File > Exit through the menu's mnemonics.
+sleep 0.3
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+finished
+expect_ini 120 90 322 244 1 0
+grep -q '^; placed by the test$' zoetrix.ini || fail "the file's other lines were lost"
+
+step="topmost and caption-less close"
+# Again: Top Most from the menu, then caption-less, then closed by the window manager. The
+# caption-less window's corner and the normal window's size are kept.
+start one.flc
+expect_geometry "$x $y $w $h"
+sleep 0.5
+xdotool mousemove $((x + w / 2)) $((y + h - client / 2))
+xdotool key alt+a
+sleep 0.3
+xdotool key m
+eventually above || fail "not kept above"
+expect_geometry "$x $y $w $h"
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "120 90 $w $client"
+eventually above || fail "no longer kept above once caption-less"
+xdotool windowactivate "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+F4
+finished
+expect_ini 120 90 322 244 0 1
+echo "1 passed, 0 failed"
