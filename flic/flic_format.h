@@ -12,6 +12,12 @@ inline constexpr int kFlicHeaderSize = 128;
 inline constexpr int kFrameHeaderSize = 16;
 inline constexpr int kChunkHeaderSize = 6;
 
+// Most chunks of one frame that reach a decoder; the walk ends there. Real frames carry a
+// picture chunk and perhaps a palette (two at most in the samples), but a frame may count
+// 32767 chunks of 6 bytes, each of which clears or draws the whole frame buffer: seconds per
+// frame. Chunks of other types cost a step each and do not count.
+inline constexpr int kMaxDecodedChunksPerFrame = 16;
+
 struct FlicHeader {
     DWORD size;
     WORD magic;

@@ -28,6 +28,21 @@ HGLOBAL ChunkBuffer(HGLOBAL& hData, LONG n) {
     return GlobalReAlloc(hData, size, GMEM_ZEROINIT);
 }
 
+// Hands `body` to the decoder of `type`; false for the types that have none.
+bool Dispatch(FlicFrame& frame, FlicPlayer& player, WORD type, ByteView body) {
+    BYTE* bits = player.lpBits;
+    switch (type) {
+        case COLOR_256: frame.DoColor256(body, player, bits); return true;
+        case DELTA_FLC: frame.DoDeltaFlc(body, player); return true;
+        case COLOR_64: frame.DoColor64(body, player, bits); return true;
+        case DELTA_FLI: frame.DoDeltaFli(body, player); return true;
+        case BLACK: frame.DoBlack(body, player, bits); return true;
+        case BYTE_RUN: frame.DoByteRun(body, player, bits); return true;
+        case FLI_COPY: frame.DoCopy(body, player, bits); return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 int FlicFrame::Read(FlicPlayer& player) {
@@ -73,7 +88,8 @@ int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
     // Offsets and sizes are taken in full 32 bits; a chunk that runs past the frame's data is
     // decoded from the bytes that are there and ends the walk.
     std::size_t pos = 0;
-    for (int i = 0; i < hdr.chunks; ++i) {
+    int decoded = 0;
+    for (int i = 0; i < hdr.chunks && decoded < kMaxDecodedChunksPerFrame; ++i) {
         if (data.size - pos < static_cast<std::size_t>(kChunkHeaderSize)) break;
         ChunkHeader chunk = ParseChunkHeader(data.data + pos);
         std::size_t start = pos;
@@ -85,18 +101,11 @@ int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
         pos = start + chunkSize;  // before the decoder runs: its result never moves the walk
 
         if (g_tap != nullptr) g_tap(g_tapContext, chunk.type, body.size);
-        BYTE* bits = player.lpBits;
-        switch (chunk.type) {
-            case COLOR_256: DoColor256(body, player, bits); break;
-            case DELTA_FLC: DoDeltaFlc(body, player); break;
-            case COLOR_64: DoColor64(body, player, bits); break;
-            case DELTA_FLI: DoDeltaFli(body, player); break;
-            case BLACK: DoBlack(body, player, bits); break;
-            case BYTE_RUN: DoByteRun(body, player, bits); break;
-            case FLI_COPY: DoCopy(body, player, bits); break;
-            default: break;
-        }
-        if (runsPast) break;
+        if (Dispatch(*this, player, chunk.type, body)) ++decoded;
+        // A chunk of size 0 leaves the walk where it is, so every remaining count would hand
+        // over this same chunk again; decoding it again gives the same picture, and up to
+        // 32767 whole-frame clears and draws would cost seconds for nothing.
+        if (runsPast || chunkSize == 0) break;
     }
     return 1;
 }

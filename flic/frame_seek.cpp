@@ -5,6 +5,14 @@ namespace {
 FrameTap g_frameTap = nullptr;
 void* g_frameTapContext = nullptr;
 
+// Whether no byte can be read at the file position (also when the position cannot be told).
+bool AtOrPastEnd(HFILE file) {
+    LONG here = _llseek(file, 0, 1);
+    LONG end = _llseek(file, 0, 2);
+    if (here >= 0) _llseek(file, here, 0);
+    return here < 0 || end < 0 || here >= end;
+}
+
 }  // namespace
 
 void SetFrameTap(FrameTap tap, void* context) {
@@ -23,7 +31,11 @@ int FlicPlayer::NextFrame() {
 LONG FlicPlayer::FrameOffset(std::int16_t n) {
     if (n == curFrame) return curOffset;
     _llseek(hFile, static_cast<LONG>(header.oframe1), 0);
-    for (int i = 0; i < n; ++i) frame.Skip(hFile);
+    for (int i = 0; i < n; ++i) {
+        // Past the end every further Skip fails the same way without moving: a frame number
+        // far beyond a short file costs no more header reads than the file has frames.
+        if (frame.Skip(hFile) == 0 && AtOrPastEnd(hFile)) break;
+    }
     return _llseek(hFile, 0, 1);
 }
 

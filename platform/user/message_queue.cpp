@@ -37,7 +37,8 @@ bool TakePosted(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove) {
 
 bool TakePaint(MSG& msg, HWND hwnd, UINT first, UINT last) {
     if (!InRange(WM_PAINT, first, last)) return false;
-    for (HWND candidate : user_internal::AllWindows()) {
+    // Looked at on every empty PeekMessage: no copy of the list.
+    for (HWND candidate : user_internal::WindowOrder()) {
         const platform::Window* window = platform::FindWindow(candidate);
         if ((hwnd != 0 && candidate != hwnd) || !window->visible || window->update.empty) continue;
         msg = MSG{candidate, WM_PAINT, 0, 0, GetTickCount(), {}};

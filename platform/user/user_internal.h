@@ -19,6 +19,8 @@ Window& AddWindow(std::unique_ptr<Window> window);
 // Forgets the record and releases its handle.
 void RemoveWindow(HWND hwnd);
 std::vector<HWND> AllWindows();  // dialogs too, in creation order
+// The same without a copy, for loops that create and destroy no window.
+const std::vector<HWND>& WindowOrder();
 const WindowClass* FindClass(std::string_view name);
 // Keeps a class made from another instance's record (see class_share.h).
 const WindowClass* AdoptClass(const WindowClass& windowClass);

@@ -54,6 +54,7 @@ void RemoveWindow(HWND hwnd) {
 }
 
 std::vector<HWND> AllWindows() { return Table().order; }
+const std::vector<HWND>& WindowOrder() { return Table().order; }
 
 bool AcceptsInput(HWND hwnd) {
     const Window* window = FindMutable(hwnd);

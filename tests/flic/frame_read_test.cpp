@@ -67,8 +67,9 @@ TEST_F(FrameRead, ChunkWalk) {
     Frame noChunks{{{13, {}}}};
     noChunks.chunkCountOverride = 0;
     const Case cases[] = {
-        // A chunk of size 0 is met again for every chunk count left.
-        {"zero size", zeroSize, {{13, 0}, {13, 0}, {13, 0}}},
+        // A chunk of size 0 would be met again for every chunk count left; it is handed over
+        // once, since decoding it again changes nothing, and the walk ends there.
+        {"zero size", zeroSize, {{13, 0}}},
         // Unknown types are stepped over by their size.
         {"unknown type", Frame{{{18, test::Bytes(10, 7)}, {4, {0, 0}}}}, {{18, 10}, {4, 2}}},
         // A chunk running past the frame gets the rest of the data (here its own body and the
