@@ -37,7 +37,7 @@ void DeltaLine::Repeat(ByteView pattern, int count) {
         placer_.Run(srcCol_, count, pattern.data[0]);
     } else {
         // A column that covers no display column still takes its turn in the alternation.
-        for (int i = 0; i < count; ++i) placer_.Put(srcCol_ + i, pattern.data[i & 1]);
+        placer_.Alternate(srcCol_, count, pattern.data[0], pattern.data[1]);
     }
     Advance(count);
 }

@@ -6,6 +6,7 @@
 // stored last.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win16.h"
@@ -24,6 +25,28 @@ inline constexpr std::int32_t RowPad(std::int32_t width) { return width % 4 == 0
 // Every pixel write goes through a row so that nothing can wrap into the next row.
 BYTE* DisplayRow(const FlicPlayer& player, int r);
 
+// Writes n copies of value from p. Runs are mostly a few bytes long, and two overlapping stores
+// cost less than a call to memset.
+inline void FillBytes(BYTE* p, std::size_t n, BYTE value) {
+    if (n > 16) {
+        std::memset(p, value, n);
+    } else if (n >= 8) {
+        std::uint64_t word = 0x0101010101010101ULL * value;
+        std::memcpy(p, &word, 8);
+        std::memcpy(p + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::uint32_t word = 0x01010101U * value;
+        std::memcpy(p, &word, 4);
+        std::memcpy(p + n - 4, &word, 4);
+    } else if (n >= 2) {
+        std::uint16_t word = static_cast<std::uint16_t>(0x0101U * value);
+        std::memcpy(p, &word, 2);
+        std::memcpy(p + n - 2, &word, 2);
+    } else if (n == 1) {
+        *p = value;
+    }
+}
+
 // Writes `value` into `count` columns from `col`, clipped to [0, bufWidth).
 inline void FillClipped(BYTE* row, int bufWidth, int col, int count, BYTE value) {
     if (col < 0) {
@@ -31,7 +54,7 @@ inline void FillClipped(BYTE* row, int bufWidth, int col, int count, BYTE value)
         col = 0;
     }
     if (count > bufWidth - col) count = bufWidth - col;
-    if (count > 0) std::memset(row + col, value, static_cast<std::size_t>(count));
+    if (count > 0) FillBytes(row + col, static_cast<std::size_t>(count), value);
 }
 
 // Copies display row r into display rows r + 1 ... r + repeat - 1, bufWidth bytes each by one

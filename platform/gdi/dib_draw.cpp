@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -32,6 +33,32 @@ std::array<std::uint32_t, 256> ColourLookup(const gdi_internal::DeviceContext& d
     return lut;
 }
 
+// One source row through the lookup, eight pixels a step: the loads of a step are independent,
+// and the restrict pointers let the compiler keep them apart from the stores.
+void ConvertRow(const BYTE* __restrict src, std::uint32_t* __restrict out, int count,
+                const std::uint32_t* __restrict lut) {
+    int c = 0;
+    for (; c + 8 <= count; c += 8) {
+        for (int k = 0; k < 8; ++k) out[c + k] = lut[src[c + k]];
+    }
+    for (; c < count; ++c) out[c] = lut[src[c]];
+}
+
+// `rows` source rows upwards from `src` to device rows upwards from `out`, `count` pixels each.
+// A scaled frame buffer repeats its rows: a row equal to the one before is copied from the
+// device pixels already made, which costs far less than looking each pixel up again.
+void ConvertRows(const BYTE* src, long srcStride, std::uint32_t* out, long outStride, int count,
+                 int rows, const std::uint32_t* lut) {
+    auto bytes = static_cast<std::size_t>(count);
+    for (int k = 0; k < rows; ++k, src += srcStride, out -= outStride) {
+        if (k > 0 && std::memcmp(src, src - srcStride, bytes) == 0) {
+            std::memcpy(out, out + outStride, bytes * sizeof *out);
+        } else {
+            ConvertRow(src, out, count, lut);
+        }
+    }
+}
+
 struct Span {
     int first, last;  // inclusive; empty when first > last
 };
@@ -59,11 +86,11 @@ int Draw(const gdi_internal::DeviceContext& dc, int xDest, int yDest, int width,
     if (rows.first > rows.last || cols.first > cols.last) return 0;
 
     auto lut = ColourLookup(dc, info, colorUse);
-    for (int s = rows.first; s <= rows.last; ++s) {
-        const BYTE* src = bits + (s - static_cast<long>(startScan)) * stride;
-        std::uint32_t* out = surface.pixels.data() + static_cast<std::size_t>(top - s) * surface.width;
-        for (int c = cols.first; c <= cols.last; ++c) out[c + dx] = lut[src[c]];
-    }
+    const BYTE* lowest = bits + (rows.first - static_cast<long>(startScan)) * stride + cols.first;
+    std::uint32_t* highest =
+        surface.pixels.data() + static_cast<std::size_t>(top - rows.first) * surface.width;
+    ConvertRows(lowest, stride, highest + cols.first + dx, surface.width,
+                cols.last - cols.first + 1, rows.last - rows.first + 1, lut.data());
     if (surface.onDraw) {
         RECT drawn{static_cast<std::int16_t>(cols.first + dx), static_cast<std::int16_t>(top - rows.last),
                    static_cast<std::int16_t>(cols.last + dx + 1),
