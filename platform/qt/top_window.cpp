@@ -74,6 +74,9 @@ void TopWindow::ApplyStyle(const platform::Window& window) {
         ScopedFlag applying(applying_);
         bool shown = isVisible();
         setWindowFlags(flags);  // hides the window, and makes its native window anew
+        // Placed before it is mapped again: a window manager takes the place of a window that
+        // is already mapped as the place of its frame, which would shift it by the frame.
+        ApplyGeometry(window);
         if (shown) show();
     }
     ApplyGeometry(window);

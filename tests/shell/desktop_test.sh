@@ -171,4 +171,19 @@ sleep 0.3
 xdotool key alt+F4
 finished
 expect_ini 120 90 322 244 0 1
+
+step="topmost from the command line"
+# The letter T at start-up: kept above, and exactly where the settings put it (a window made
+# anew for the new style must not come back shifted by its frame).
+printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start one.flc -T
+expect_geometry "$x $y $w $h"
+eventually above || fail "-T did not keep the window above"
+sleep 0.5
+expect_geometry "$x $y $w $h"
+xdotool windowactivate "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+F4
+finished
+expect_ini 120 90 322 244 1 1
 echo "1 passed, 0 failed"
