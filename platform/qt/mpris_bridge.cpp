@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "platform/qt/mpris_calls.h"
-#include "platform/qt/mpris_window.h"
+#include "platform/qt/loop_window.h"
 
 namespace qtbackend {
 namespace {
@@ -36,7 +36,7 @@ struct MprisBridge::Impl {
         : link(std::move(l)),
           bus(QDBusConnection::sessionBus()),
           object([this](const QDBusMessage& call) { return Take(call); }),
-          window(instance, [this] { Run(); }) {}
+          window(instance, "ZoetrixMprisBridge", [this] { Run(); }) {}
 
     bool Start();
     void Stop();
@@ -48,7 +48,7 @@ struct MprisBridge::Impl {
     MprisLink link;
     QDBusConnection bus;
     MprisObject object;
-    mpris::MprisWindow window;
+    LoopWindow window;
     QTimer timer;
     mpris::Track track;
     QString status = "Stopped";
