@@ -19,6 +19,8 @@ enum class HandleKind : std::uint8_t {
     Cursor,
     Brush,
     Instance,
+    Accelerators,
+    DroppedFiles,
 };
 
 // A fresh handle in 1 ... 0x7FFF (so it also fits a signed 16-bit HFILE); 0 when all are taken.

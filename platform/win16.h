@@ -29,6 +29,8 @@ using HMENU = HANDLE;
 using HICON = HANDLE;
 using HCURSOR = HANDLE;
 using HBRUSH = HANDLE;
+using HACCEL = HANDLE;
+using HDROP = HANDLE;
 using HFILE = std::int16_t;
 
 using LPSTR = char*;

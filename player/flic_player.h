@@ -103,8 +103,13 @@ extern std::int16_t g_paused;  // holds every wait open
 extern std::int16_t g_stopRequest;  // ends playback at the next point that looks
 // The frame buffer block of the last playback, kept for repainting and peers; 0 before any.
 extern HGLOBAL g_hFrameDib;
+// The keyboard shortcuts the program's message loops translate, the playback waits too; 0: none.
+extern HACCEL g_hAccel;
 
 // Plays `path` in the client area of hwnd, looping, until g_stopRequest is set. Dispatches
-// window messages while it waits. Afterwards the player is idle and g_hFrameDib holds the last
-// frame shown (unlocked); a file that cannot be opened is refused silently.
+// window messages while it waits. The picture follows the window's width: after each message
+// looked at, a new client width (of at least 1) gets a new frame buffer showing the current
+// frame, and playback goes on from there; if that buffer cannot be had, it says "Not Enough
+// Memory" and stops. Afterwards the player is idle and g_hFrameDib holds the last frame shown
+// (unlocked) at the size it was drawn; a file that cannot be opened is refused silently.
 void PlayFlic(HWND hwnd, const char* path);

@@ -4,43 +4,121 @@ std::int16_t g_playing = 0;
 std::int16_t g_paused = 0;
 std::int16_t g_stopRequest = 0;
 HGLOBAL g_hFrameDib = 0;
+HACCEL g_hAccel = 0;
 
 namespace {
 
-void DispatchOne() {
+// The window playback shows in and the device context it holds for the whole playback.
+struct Stage {
+    HWND hwnd;
+    HDC hdc;
+};
+
+// Puts the context's own palette back in place of the player's. Attach keeps whatever its
+// selection displaces as the palette to restore, and a palette chunk read without the context
+// deletes the player's palette, so neither may find the player's palette still selected.
+void DeselectPalette(FlicPlayer& player, HDC hdc) {
+    if (player.hPalette != 0) SelectPalette(hdc, player.hOldPalette, FALSE);
+}
+
+void ReattachFailed(const Stage& stage) {
+    // Nothing may point into the freed block while the box's messages repaint the window.
+    g_hFrameDib = 0;
+    g_player.hDib = 0;
+    g_player.lpbmi = nullptr;
+    g_player.lpBits = nullptr;
+    g_player.lpColors = nullptr;
+    MessageBox(stage.hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
+    // As the Stop command does: a paused wait has to end as well.
+    g_stopRequest = 1;
+    g_paused = 0;
+}
+
+// A new frame buffer at the client's size, showing the frame shown now. Deltas build on the
+// frames before them, so frames 1 ... curFrame are read again; without a device context the
+// decoders neither draw nor select palettes, and reading them through FlicFrame::Read rather
+// than NextFrame keeps them from the frame tap. The file position and curFrame are left as
+// they were, so the loop goes on with the next frame.
+void Reattach(const Stage& stage, const RECT& client) {
+    FlicPlayer& player = g_player;
+    std::int16_t shownFrame = player.curFrame;
+    LONG shownOffset = player.curOffset;
+    LONG next = _llseek(player.hFile, 0, 1);
+
+    DeselectPalette(player, stage.hdc);
+    GlobalUnlock(g_hFrameDib);
+    GlobalFree(g_hFrameDib);
+    // Erased, so that a taller old picture does not stay visible below a shorter new one.
+    InvalidateRect(stage.hwnd, nullptr, TRUE);
+    g_hFrameDib = player.Attach(0, &client, stage.hdc);
+    if (g_hFrameDib == 0) {
+        ReattachFailed(stage);
+        return;
+    }
+
+    DeselectPalette(player, stage.hdc);
+    player.hdc = 0;
+    for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player);
+    player.hdc = stage.hdc;
+    if (player.hPalette != 0) {
+        player.hOldPalette = SelectPalette(player.hdc, player.hPalette, FALSE);
+        RealizePalette(player.hdc);
+    }
+    DrawWholeFrame(player);
+
+    player.curFrame = shownFrame;
+    player.curOffset = shownOffset;
+    _llseek(player.hFile, next, 0);
+}
+
+// The picture follows the client width. A zero width (minimised) keeps the frame buffer as it
+// is; once a stop is asked for nothing more is shown, so the picture is left alone too.
+void FollowWidth(const Stage& stage) {
+    if (g_stopRequest || g_hFrameDib == 0) return;
+    RECT client;
+    GetClientRect(stage.hwnd, &client);
+    int width = client.right - client.left;
+    if (width < 1 || width == g_player.bufWidth) return;
+    Reattach(stage, client);
+}
+
+// One message at most (a shortcut key becomes its command), then the picture is brought to the window's width: every wait of the
+// loop goes through here, paused or not.
+void DispatchOne(const Stage& stage) {
     MSG msg;
-    if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    FollowWidth(stage);
 }
 
 // Deadlines compare as unsigned 32-bit tick counts.
 bool Before(DWORD deadline) { return GetTickCount() < deadline; }
 
 // Before a frame: ends at the deadline unless paused, one message per look at the clock.
-void WaitThenShow(DWORD period) {
+void WaitThenShow(const Stage& stage, DWORD period) {
     DWORD deadline = GetTickCount() + period;
-    while (Before(deadline) || g_paused) DispatchOne();
+    while (Before(deadline) || g_paused) DispatchOne(stage);
 }
 
 // After the ring frame: at least one message is looked at even when the period is 0.
-void WaitAfterRing(DWORD period) {
+void WaitAfterRing(const Stage& stage, DWORD period) {
     DWORD deadline = GetTickCount() + period;
     do {
-        DispatchOne();
+        DispatchOne(stage);
     } while (Before(deadline) || g_paused);
 }
 
-void PlayPasses(std::int16_t frames, DWORD period) {
+void PlayPasses(const Stage& stage, std::int16_t frames, DWORD period) {
     do {
         for (int i = 1; i < frames && !g_stopRequest; ++i) {
-            WaitThenShow(period);
+            WaitThenShow(stage, period);
             g_player.NextFrame();
-            DispatchOne();
+            DispatchOne(stage);
         }
         if (!g_stopRequest) g_player.NextFrame();  // the ring frame, or a quiet read past it
-        WaitAfterRing(period);
+        WaitAfterRing(stage, period);
         if (!g_stopRequest) g_player.SeekFrame(1);
     } while (!g_stopRequest);
 }
@@ -63,7 +141,7 @@ void PlayFlic(HWND hwnd, const char* path) {
         MessageBox(hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
         g_stopRequest = 1;
     }
-    if (!g_stopRequest) PlayPasses(frames, g_player.header.speed);
+    if (!g_stopRequest) PlayPasses(Stage{hwnd, hdc}, frames, g_player.header.speed);
     if (g_hFrameDib != 0) GlobalUnlock(g_hFrameDib);
     g_player.Close();
     ReleaseDC(hwnd, hdc);

@@ -71,6 +71,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_CREATE:
             g_hFrameDib = 0;
             GetWindowRect(hwnd, &g_normalRect);
+            DragAcceptFiles(hwnd, TRUE);
             return 0;
         case WM_DESTROY:
             if (g_hFrameDib != 0) {
@@ -84,6 +85,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_COMMAND: return Command(hwnd, wParam);
         case WM_LBUTTONDOWN: Drag(hwnd); return 0;
         case WM_LBUTTONDBLCLK: ToggleCaption(hwnd); return 0;
+        case WM_DROPFILES: FileDropped(hwnd, static_cast<HDROP>(wParam)); return 0;
         case WM_QUERYNEWPALETTE: return RealizeOwnPalette(hwnd);
         case WM_PALETTECHANGED: return wParam == hwnd ? 0 : RealizeOwnPalette(hwnd);
         case WMU_IDENTIFY:

@@ -18,6 +18,7 @@ inline constexpr WPARAM IDM_INFO = 40014;
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
 inline constexpr int IDD_ABOUT = 103;
+inline constexpr int IDR_ACCELERATORS = 104;
 
 // Peer messages; each writes its reply through lParam and returns 0.
 inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lParam: 18-byte buffer

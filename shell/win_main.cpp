@@ -61,6 +61,7 @@ BOOL InitInstance(HINSTANCE hPrevInstance, HINSTANCE hInstance, int nCmdShow) {
                              place.bottom, 0, 0, hInstance, nullptr);
     if (hwnd == 0) return FALSE;
     g_hwndMain = hwnd;
+    g_hAccel = LoadAccelerators(hInstance, MAKEINTRESOURCE(IDR_ACCELERATORS));
     ShowWindow(hwnd, nCmdShow);
     UpdateWindow(hwnd);
     return TRUE;
@@ -82,6 +83,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
     }
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
+        if (TranslateAccelerator(g_hwndMain, g_hAccel, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

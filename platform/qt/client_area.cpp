@@ -1,15 +1,61 @@
 #include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 
 #include "platform/qt/top_window.h"
 #include "platform/user/input.h"
 
 namespace qtbackend {
+namespace {
+
+// The virtual-key code of a Qt key; 0 for keys the program has no name for.
+int VirtualKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab: return VK_TAB;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        default: return 0;
+    }
+}
+
+platform::input::KeyModifiers ModifiersOf(const QKeyEvent* event) {
+    Qt::KeyboardModifiers m = event->modifiers();
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data == nullptr || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+}  // namespace
 
 ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the surface
     setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);  // the keyboard goes to the program's window
+    setAcceptDrops(true);
 }
 
 void ClientArea::Copy(const gdi::DeviceSurface& surface, const QRect& rect) {
@@ -69,6 +115,36 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     if (!press.held || !(event->buttons() & Qt::LeftButton)) return;
     QPoint moved = event->globalPosition().toPoint() - press.global;
     if (moved.manhattanLength() >= QApplication::startDragDistance()) press.dragged = true;
+}
+
+void ClientArea::keyPressEvent(QKeyEvent* event) {
+    int key = VirtualKey(event->key());
+    // A held key acts once: a shortcut repeating would toggle pause on and off.
+    if (hwnd_ == 0 || key == 0 || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
+    platform::input::KeyDown(hwnd_, key, ModifiersOf(event));
+}
+
+void ClientArea::keyReleaseEvent(QKeyEvent* event) {
+    int key = VirtualKey(event->key());
+    if (hwnd_ == 0 || key == 0 || event->isAutoRepeat()) return QWidget::keyReleaseEvent(event);
+    platform::input::KeyUp(hwnd_, key, ModifiersOf(event));
+}
+
+void ClientArea::dragEnterEvent(QDragEnterEvent* event) {
+    if (hwnd_ != 0 && platform::input::AcceptsFiles(hwnd_) && !LocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void ClientArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (hwnd_ != 0 && platform::input::AcceptsFiles(hwnd_)) event->acceptProposedAction();
+}
+
+void ClientArea::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (hwnd_ == 0 || paths.empty()) return;
+    QPoint p = event->position().toPoint();
+    platform::input::FilesDropped(hwnd_, paths, POINT{static_cast<std::int16_t>(p.x()), static_cast<std::int16_t>(p.y())});
+    event->acceptProposedAction();
 }
 
 }  // namespace qtbackend

@@ -2,6 +2,9 @@
 // into the messages a window receives. Input to a window below a modal one is dropped.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win16.h"
 
 namespace platform::input {
@@ -17,6 +20,21 @@ void Exposed(HWND hwnd, const RECT& clientRect);  // invalidates, erasing
 // The window was moved or resized by the user or the system, or its frame became known:
 // `windowRect` is where the whole window now is. A new client size invalidates it all.
 void GeometryChanged(HWND hwnd, const RECT& windowRect);
+// Which of Shift, Ctrl and Alt were held as a key went down or up.
+struct KeyModifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+// A key (a virtual-key code) went down or up while hwnd had the keyboard: posts WM_KEYDOWN /
+// WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held.
+void KeyDown(HWND hwnd, int virtualKey, KeyModifiers modifiers);
+void KeyUp(HWND hwnd, int virtualKey, KeyModifiers modifiers);
+// Whether a drop of files on hwnd would be taken, so that a backend can refuse it early.
+bool AcceptsFiles(HWND hwnd);
+// Files (local paths) were dropped at `at` of the client area: posts WM_DROPFILES to a window
+// that accepts files; nothing otherwise.
+void FilesDropped(HWND hwnd, const std::vector<std::string>& paths, POINT at);
 // The window became the active one: on a palette device it is sent WM_QUERYNEWPALETTE.
 void Activated(HWND hwnd);
 // Some window (`realizer`, possibly another program's) realised its palette: the system palette

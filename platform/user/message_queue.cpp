@@ -54,7 +54,10 @@ namespace user_internal {
 void NoteActivity() { ++TheQueue().activity; }
 
 bool TakeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    if (TakePosted(msg, hwnd, first, last, remove)) return true;
+    if (TakePosted(msg, hwnd, first, last, remove)) {
+        if (remove) NoteMessageTaken(msg);
+        return true;
+    }
     Queue& queue = TheQueue();
     if (queue.quitPending && hwnd == 0) {
         msg = MSG{0, WM_QUIT, queue.quitCode, 0, GetTickCount(), {}};

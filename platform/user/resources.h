@@ -1,4 +1,4 @@
-// The program's resources (menus, dialog templates, icons) as embedded text, found by type and
+// The program's resources (menus, dialog templates, icons, accelerator tables) as embedded text, found by type and
 // number. The build embeds shell/res/ and registers it at start-up.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace platform {
 
-enum class ResourceType { Menu, Dialog, Icon };
+enum class ResourceType { Menu, Dialog, Icon, Accelerators };
 
 struct ResourceData {
     ResourceType type;

@@ -10,7 +10,10 @@ bool ReadQuoted(std::string_view line, std::size_t& i, std::string& out) {
     while (i < line.size()) {
         char c = line[i++];
         if (c == '"') return true;
-        if (c == '\\' && i < line.size()) c = line[i++];
+        if (c == '\\' && i < line.size()) {
+            c = line[i++];
+            if (c == 't') c = '\t';
+        }
         out += c;
     }
     return false;

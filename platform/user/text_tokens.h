@@ -1,4 +1,4 @@
-// The line tokenizer of the resource text format: words and "quoted texts" (\" and \\ inside),
+// The line tokenizer of the resource text format: words and "quoted texts" (\" \\ and \t inside),
 // '#' to the end of the line outside quotes is a comment.
 #pragma once
 

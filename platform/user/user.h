@@ -125,12 +125,17 @@ inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
+inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_USER = 0x0400;
@@ -168,6 +173,42 @@ void PostQuitMessage(int exitCode);
 // window and returns when the drag ends; WM_ERASEBKGND fills with the class background;
 // WM_PAINT validates.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Keyboard ----------------------------------------------------------------------------
+// WM_KEYDOWN / WM_KEYUP carry the virtual key in wParam; with Alt held they come as
+// WM_SYSKEYDOWN / WM_SYSKEYUP.
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;  // Alt
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_F1 = 0x70;  // F2 ... F12 follow; letters and digits are their capitals
+
+// Negative while the key was down as of the last keyboard message taken from the queue.
+int GetKeyState(int virtualKey);
+// An accelerator table resource of the program; 0 when there is none or it is malformed.
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+// A key press in `msg` that matches an entry of the table (key and exactly its Shift, Ctrl and
+// Alt) is sent to hwnd as WM_COMMAND (wParam the entry's id, HIWORD(lParam) 1); returns 1
+// then, else 0 and the message is the caller's to dispatch. A table of 0 matches nothing.
+int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
+
+// ---- Dropped files -----------------------------------------------------------------------
+// A window that accepts files is posted WM_DROPFILES (wParam: an HDROP) when files are dropped
+// on it; the receiver reads the names and must release the handle with DragFinish.
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// index 0xFFFF: the number of files. Otherwise the length of that file's name (without the
+// terminating zero) when buffer is null, else copies at most size - 1 characters of it and a
+// zero and returns the characters copied. 0 for a wrong handle or index.
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
 
 // ---- Painting ----------------------------------------------------------------------------
 struct PAINTSTRUCT {

@@ -38,6 +38,8 @@ void FillBackground(Window& window, const RECT& rect);
 // Takes the next message (posted, then WM_QUIT, then WM_PAINT) without waiting or resting.
 bool TakeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove);
 void PurgeMessages(HWND hwnd);
+// A message left the queue: a key message moves the key state on.
+void NoteMessageTaken(const MSG& msg);
 // Something was handled or drawn: the next empty PeekMessage does not rest.
 void NoteActivity();
 // Runs the messages of all windows until finished() holds. A WM_QUIT ends it early and is

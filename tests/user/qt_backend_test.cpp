@@ -2,14 +2,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 #include "platform/qt/qt_session.h"
 #include "platform/user/dialog_layout.h"
@@ -78,9 +83,13 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
         for (QAction* item : popup->menu()->actions())
             seen << popup->text() + "/" + (item->isSeparator() ? "-" : item->text() + "=" + item->data().toString());
     }
-    QStringList expected{"&File/&Open=40005",   "&File/-",          "&File/E&xit=40007", "&Action/&Run=40008",
-                         "&Action/&Pause=40009", "&Action/&Stop=40010", "&Action/Top &Most=40013", "&Action/-",
-                         "&Action/&Tools=40012", "&Help/&Info=40014", "&Help/&About=40011"};
+    // After the tab: the shortcut, which QMenu shows at the right of the item.
+    QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/-",
+                         "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
+                         "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
+                         "&Action/Top &Most=40013",     "&Action/-",
+                         "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
+                         "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);
 
     bar->actions()[1]->menu()->actions()[3]->trigger();  // Top Most
@@ -88,6 +97,69 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
     EXPECT_EQ(msg.message, WM_COMMAND);
     EXPECT_EQ(msg.wParam, 40013);
+}
+
+TEST_F(QtDesktop, KeysReachTheWindowAsVirtualKeysWithTheirModifiers) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    QWidget* client = ClientWidget(hwnd);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->focusPolicy(), Qt::StrongFocus);
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        UINT message;
+        WPARAM virtualKey;
+        bool control;
+    };
+    const Case cases[] = {
+        {Qt::Key_O, Qt::ControlModifier, WM_KEYDOWN, 'O', true}, {Qt::Key_Space, Qt::NoModifier, WM_KEYDOWN, VK_SPACE, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, WM_KEYDOWN, VK_RETURN, false}, {Qt::Key_F1, Qt::NoModifier, WM_KEYDOWN, VK_F1, false},
+        {Qt::Key_Escape, Qt::AltModifier, WM_SYSKEYDOWN, VK_ESCAPE, false},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.qtKey, c.modifiers);
+        QApplication::sendEvent(client, &press);
+        MSG msg{};
+        ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+        EXPECT_EQ(std::tie(msg.hwnd, msg.message, msg.wParam), std::make_tuple(hwnd, c.message, c.virtualKey)) << c.qtKey;
+        EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, c.control) << c.qtKey;
+    }
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(client, &repeated);
+    QKeyEvent unnamed(QEvent::KeyPress, Qt::Key_Launch0, Qt::NoModifier);
+    QApplication::sendEvent(client, &unnamed);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE)) << "a held key acts once";
+}
+
+TEST_F(QtDesktop, LocalFilesDroppedOnTheClientAreaArePostedToAWindowThatTakesThem) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    QWidget* client = ClientWidget(hwnd);
+    ASSERT_NE(client, nullptr);
+    QMimeData data;
+    data.setUrls({QUrl("https://example.org/a.fli"), QUrl::fromLocalFile("/tmp/some dir/b.flc")});
+    auto drop = [&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &dropped);
+        return enter.isAccepted();
+    };
+    EXPECT_FALSE(drop()) << "the window takes no files yet";
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+
+    DragAcceptFiles(hwnd, TRUE);
+    EXPECT_TRUE(drop());
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+    auto files = static_cast<HDROP>(msg.wParam);
+    ASSERT_EQ(DragQueryFile(files, 0xFFFF, nullptr, 0), 1u);  // the web address is left out
+    char name[64];
+    DragQueryFile(files, 0, name, sizeof name);
+    EXPECT_STREQ(name, "/tmp/some dir/b.flc");
+    DragFinish(files);
 }
 
 TEST_F(QtDesktop, AdjustWindowRectAgreesWithTheWindowThroughTheCaptionToggle) {

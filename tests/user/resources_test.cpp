@@ -28,10 +28,12 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     HMENU menu = LoadMenu(0, MAKEINTRESOURCE(101));
     ASSERT_NE(menu, 0);
     std::vector<FlatItem> expected{
-        {"&File", "&Open", 40005}, {"&File", "", 0},          {"&File", "E&xit", 40007},
-        {"&Action", "&Run", 40008}, {"&Action", "&Pause", 40009}, {"&Action", "&Stop", 40010},
-        {"&Action", "Top &Most", 40013}, {"&Action", "", 0},  {"&Action", "&Tools", 40012},
-        {"&Help", "&Info", 40014}, {"&Help", "&About", 40011},
+        {"&File", "&Open\tCtrl+O", 40005},   {"&File", "", 0},
+        {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
+        {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
+        {"&Action", "Top &Most", 40013},     {"&Action", "", 0},
+        {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
+        {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
     EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[1].separator);
