@@ -69,3 +69,7 @@ void SetChunkTap(ChunkTap tap, void* context);
 // read), with the frame's number.
 using FrameTap = void (*)(void* context, std::int16_t frame);
 void SetFrameTap(FrameTap tap, void* context);
+
+// While quiet, a frame of the wrong type is refused without its box: frames read a second time
+// to rebuild a picture were reported when they were first read.
+void SetFrameReportsQuiet(bool quiet);

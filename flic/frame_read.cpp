@@ -5,7 +5,11 @@ namespace {
 ChunkTap g_tap = nullptr;
 void* g_tapContext = nullptr;
 
-void ReportInvalidFrameType() { MessageBox(0, "Invalid Frame Type", "** Error **", MB_ICONSTOP); }
+bool g_reportsQuiet = false;
+
+void ReportInvalidFrameType() {
+    if (!g_reportsQuiet) MessageBox(0, "Invalid Frame Type", "** Error **", MB_ICONSTOP);
+}
 
 // Bytes between the file position and the end of the file, or -1 when that cannot be told.
 LONG BytesLeft(HFILE file) {
@@ -44,6 +48,8 @@ bool Dispatch(FlicFrame& frame, FlicPlayer& player, WORD type, ByteView body) {
 }
 
 }  // namespace
+
+void SetFrameReportsQuiet(bool quiet) { g_reportsQuiet = quiet; }
 
 int FlicFrame::Read(FlicPlayer& player) {
     BYTE raw[kFrameHeaderSize];

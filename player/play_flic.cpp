@@ -37,7 +37,8 @@ void ReattachFailed(const Stage& stage) {
 // A new frame buffer at the client's size, showing the frame shown now. Deltas build on the
 // frames before them, so frames 1 ... curFrame are read again; without a device context the
 // decoders neither draw nor select palettes, and reading them through FlicFrame::Read rather
-// than NextFrame keeps them from the frame tap. The file position and curFrame are left as
+// than NextFrame keeps them from the frame tap; a damaged frame among them had its box when it
+// was first read. The file position and curFrame are left as
 // they were, so the loop goes on with the next frame.
 void Reattach(const Stage& stage, const RECT& client) {
     FlicPlayer& player = g_player;
@@ -58,7 +59,9 @@ void Reattach(const Stage& stage, const RECT& client) {
 
     DeselectPalette(player, stage.hdc);
     player.hdc = 0;
+    SetFrameReportsQuiet(true);
     for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player);
+    SetFrameReportsQuiet(false);
     player.hdc = stage.hdc;
     if (player.hPalette != 0) {
         player.hOldPalette = SelectPalette(player.hdc, player.hPalette, FALSE);

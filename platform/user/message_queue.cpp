@@ -69,6 +69,9 @@ bool TakeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove) {
 
 void PurgeMessages(HWND hwnd) {
     auto& posted = TheQueue().posted;
+    // Files dropped on the window are let go with it.
+    for (const MSG& m : posted)
+        if (m.hwnd == hwnd && m.message == WM_DROPFILES) DragFinish(static_cast<HDROP>(m.wParam));
     std::erase_if(posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
 }
 

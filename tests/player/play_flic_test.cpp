@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "platform/gdi/device_surface.h"
@@ -501,6 +502,37 @@ TEST_F(FollowWidthTest, AResizeAfterPlaybackLeavesTheRetainedFrameAsItWasDrawn) 
     EXPECT_EQ(g_hFrameDib, handle);
     EXPECT_EQ(retained(), before);
     EXPECT_EQ(std::memcmp(&g_player.destRect, &dest, sizeof dest), 0);
+}
+
+TEST_F(PlayFlicTest, DamagedFramesAreNotReportedAgainWhenAResizeReadsThemAgain) {
+    FlicBuilder b(0xAF12, 16, 10, 100);
+    for (int i = 0; i <= 5; ++i) b.Add(Frame{{Chunk{13, {}}}});
+    b.Frames(5);
+    std::string path = b.Write("damaged.flc");
+    // Frame 2's header gets a wrong type.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    std::size_t at = 128;
+    for (int i = 0; i < 2; ++i) at += static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    file.seekp(static_cast<std::streamoff>(at + 4));
+    file.put('\x34').put('\x12');
+    file.close();
+    auto boxesShown = [&](int resizes) {
+        backend().Reset();
+        backend().SetTickCount(1000);
+        MoveWindow(hwnd, 0, 0, 400, 300, TRUE);
+        for (int r = 0; r < resizes; ++r)
+            backend().At(1450 + 10 * r, [this, r] { MoveWindow(hwnd, 0, 0, 300 + 20 * r, 300, TRUE); });
+        StopAt(1480);
+        g_stopRequest = 0;
+        PlayFlic(hwnd, path.c_str());
+        for (const auto& box : backend().messageBoxes) EXPECT_EQ(box.text, "Invalid Frame Type");
+        return backend().messageBoxes.size();
+    };
+    std::size_t plain = boxesShown(0);
+    EXPECT_GE(plain, 1u);
+    EXPECT_EQ(boxesShown(3), plain);
 }
 
 }  // namespace

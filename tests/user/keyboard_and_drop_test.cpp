@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/handles.h"
 #include "platform/user/input.h"
 #include "platform/user/resources.h"
 #include "tests/user/user_test_support.h"
@@ -133,6 +134,18 @@ TEST_F(Keyboard, DroppedFilesReachOnlyAWindowThatAcceptsThem) {
     DragAcceptFiles(hwnd, FALSE);
     platform::input::FilesDropped(hwnd, {"/tmp/a.fli"}, POINT{1, 2});
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && msg.message == WM_DROPFILES);
+}
+
+TEST_F(Keyboard, ADropStillQueuedIsLetGoWithItsWindow) {
+    HWND hwnd = MakeWindow();
+    DragAcceptFiles(hwnd, TRUE);
+    platform::input::FilesDropped(hwnd, {"/tmp/a.fli"}, POINT{1, 2});
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_DROPFILES, WM_DROPFILES, PM_NOREMOVE));
+    auto drop = static_cast<HDROP>(msg.wParam);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 0u);
+    EXPECT_EQ(platform::KindOf(drop), platform::HandleKind::None);
 }
 
 }  // namespace

@@ -102,9 +102,19 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
 TEST_F(QtDesktop, KeysReachTheWindowAsVirtualKeysWithTheirModifiers) {
     HWND hwnd = MakeWindow();
     ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();
     QWidget* client = ClientWidget(hwnd);
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(QApplication::focusWidget(), client);
+    // Going caption-less makes the native window anew: the keyboard must come back.
+    LONG style = GetWindowLong(hwnd, GWL_STYLE);
+    SetWindowLong(hwnd, GWL_STYLE, (style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_BORDER);
+    SetMenu(hwnd, 0);
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget(), client) << "caption-less";
+    SetWindowLong(hwnd, GWL_STYLE, style);
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget(), client) << "with its caption again";
     struct Case {
         int qtKey;
         Qt::KeyboardModifiers modifiers;
