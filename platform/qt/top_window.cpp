@@ -2,12 +2,20 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/qt/menu_bar.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/user/input.h"
 #include "platform/user/menu_record.h"
+
+#ifdef ZOETRIX_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
 
 namespace qtbackend {
 namespace {
@@ -26,6 +34,47 @@ struct ScopedFlag {
     ~ScopedFlag() { flag_ = false; }
     bool& flag_;
 };
+
+// A window manager that is still starting can drop the request to map a window: the window
+// then stays unmapped, with no WM_STATE, for good. Asked again, it maps it; a window manager
+// that already has the window ignores the repeated request.
+#ifdef ZOETRIX_HAVE_XCB
+bool MapRequestLost(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_intern_atom_cookie_t atomCookie = xcb_intern_atom(connection, 1, 8, "WM_STATE");
+    xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(connection, window);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection, attributesCookie, nullptr);
+    bool lost = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+    if (lost && atom != nullptr && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* state = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr);
+        lost = state != nullptr && state->type == XCB_ATOM_NONE;  // no window manager took it in
+        free(state);
+    }
+    free(atom);
+    free(attributes);
+    return lost;
+}
+#endif
+
+void KeepMapped(QPointer<QWidget> widget, int attempts) {
+#ifdef ZOETRIX_HAVE_XCB
+    constexpr int kSettleMs = 500;
+    QTimer::singleShot(kSettleMs, widget, [widget, attempts] {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow* native = widget != nullptr ? widget->windowHandle() : nullptr;
+        if (x11 == nullptr || native == nullptr || !widget->isVisible() || native->isExposed()) return;
+        auto window = static_cast<xcb_window_t>(native->winId());
+        if (!MapRequestLost(x11->connection(), window)) return;
+        xcb_map_window(x11->connection(), window);
+        xcb_flush(x11->connection());
+        if (attempts > 1) KeepMapped(widget, attempts - 1);
+    });
+#else
+    (void)widget;
+    (void)attempts;
+#endif
+}
 
 }  // namespace
 
@@ -67,17 +116,23 @@ void TopWindow::ApplyGeometry(const platform::Window& window) {
 void TopWindow::ApplyStyle(const platform::Window& window) {
     decorated_ = IsDecorated(window.style);
     border_ = !decorated_ && (window.style & WS_BORDER) != 0 ? 1 : 0;
-    Qt::WindowFlags flags = Qt::Window;
-    if (!decorated_) flags |= Qt::FramelessWindowHint;
-    if (window.topmost) flags |= Qt::WindowStaysOnTopHint;
-    if (flags != windowFlags()) {
+    // Qt adds hints of its own to the flags it is given, so only the two we set are compared.
+    constexpr Qt::WindowFlags kOurs = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags wanted;
+    if (!decorated_) wanted |= Qt::FramelessWindowHint;
+    if (window.topmost) wanted |= Qt::WindowStaysOnTopHint;
+    if ((windowFlags() & kOurs) != wanted) {
         ScopedFlag applying(applying_);
-        bool shown = isVisible();
-        setWindowFlags(flags);  // hides the window, and makes its native window anew
-        // Placed before it is mapped again: a window manager takes the place of a window that
-        // is already mapped as the place of its frame, which would shift it by the frame.
-        ApplyGeometry(window);
-        if (shown) show();
+        if (QWindow* native = windowHandle(); native != nullptr && testAttribute(Qt::WA_WState_Created)) {
+            // Told to the native window as it stands. setWindowFlags would withdraw it and map
+            // it again, and a window manager still busy with an earlier map then withdraws the
+            // new one, leaving it unmapped, or drops the state it was mapped with.
+            Qt::WindowFlags flags = (windowFlags() & ~kOurs) | wanted;
+            overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            setWindowFlags(Qt::Window | wanted);
+        }
     }
     ApplyGeometry(window);
     LayOutChildren();
@@ -103,6 +158,7 @@ void TopWindow::ApplyVisibility(const platform::Window& window) {
     show();
     raise();
     activateWindow();
+    KeepMapped(this, 10);
 }
 
 void TopWindow::LayOutChildren() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program under an X server and a window manager: it opens where zoetrix.ini says,
 # shows the animation's frame pixel for pixel, goes caption-less on a double-click and back,
-# becomes topmost from the menu, and saves its settings when closed from the menu or by the
-# window manager. Usage: desktop_test.sh ZOETRIX ZOETRIX_TOOL FLICGEN
+# becomes topmost from the menu or the command line, and saves its settings when closed from
+# the menu or by the window manager. Usage: desktop_test.sh ZOETRIX ZOETRIX_TOOL FLICGEN
 # Skips (77) without Xvfb, openbox, xdotool, xprop, xwininfo, or ImageMagick's import and compare.
 set -Eeuo pipefail
 zoetrix=$1 tool=$2 flicgen=$3
@@ -32,7 +32,8 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+wm=$!
+pids+=("$wm")
 sleep 1
 
 # One frame, so whatever the player shows is frame 0 or its ring frame.
@@ -173,8 +174,8 @@ finished
 expect_ini 120 90 322 244 0 1
 
 step="topmost from the command line"
-# The letter T at start-up: kept above, and exactly where the settings put it (a window made
-# anew for the new style must not come back shifted by its frame).
+# The letter T at start-up: kept above, and exactly where the settings put it (a new style
+# for a window just shown must not shift it by its frame).
 printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
 start one.flc -T
 expect_geometry "$x $y $w $h"
@@ -186,4 +187,75 @@ sleep 0.3
 xdotool key alt+F4
 finished
 expect_ini 120 90 322 244 1 1
+
+step="caption-less and topmost from the command line"
+# The letters M and T: two style changes right after the first show, while the window manager
+# may still be taking the window in. It must end up mapped at the settings' corner, caption-less
+# and kept above, and come back framed and still above on a double-click.
+printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start one.flc MT
+expect_geometry "120 90 $w $client"
+eventually above || fail "MT did not keep the window above"
+eventually captionless || fail "MT left the window decorated: $(xprop -id "$(window)" _MOTIF_WM_HINTS)"
+sleep 0.5
+expect_geometry "120 90 $w $client"
+xdotool mousemove $((120 + w / 2)) $((90 + client / 2))
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "$x $y $w $h"
+captionless && fail "restored without decorations"
+above || fail "no longer kept above once framed"
+xdotool windowactivate "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+F4
+finished
+expect_ini 120 90 322 244 1 1
+
+step="keyboard shortcuts"
+# Space pauses and resumes, Esc stops, Enter runs again, Ctrl+Q exits: keys typed at the window.
+"$flicgen" --frames 40 --width 160 --height 100 --speed 40 moving.flc >/dev/null
+printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start moving.flc
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.5
+still() {  # whether the picture stays the same for half a second
+  import -window "$(window)" a.png
+  sleep 0.5
+  import -window "$(window)" b.png
+  [ "$(compare -metric AE a.png b.png null: 2>&1 || true)" = 0 ]
+}
+still && fail "the animation does not play"
+xdotool key space
+sleep 0.3
+still || fail "Space did not pause"
+xdotool key space
+sleep 0.3
+still && fail "Space again did not resume"
+xdotool key Escape
+sleep 0.3
+still || fail "Esc did not stop"
+xdotool key Return
+sleep 0.3
+still && fail "Enter did not run again"
+xdotool key ctrl+q
+finished
+expect_ini 120 90 322 244 1 0
+
+step="started together with the window manager"
+# A window manager that is still starting may drop the request to map a window: the player
+# started at the same moment must show up all the same, where the settings put it.
+kill "$wm"
+wait "$wm" 2>/dev/null || true
+printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+openbox >>"$work/openbox.log" 2>&1 &
+wm=$!
+pids+=("$wm")
+start one.flc
+expect_geometry "$x $y $w $h"
+xdotool windowactivate "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key alt+F4
+finished
+expect_ini 120 90 322 244 1 0
 echo "1 passed, 0 failed"
