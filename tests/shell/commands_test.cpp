@@ -6,24 +6,11 @@ namespace {
 
 using shelltest::Effect;
 using shelltest::ShellTest;
+using shelltest::Shown;
 using shelltest::WindowState;
-
-struct Shown {
-    int frame;
-    DWORD tick;
-    bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& s) { return out << "{" << s.frame << " @" << s.tick << "}"; }
 
 class CommandsTest : public ShellTest {
 protected:
-    std::vector<Shown> Timeline() const {
-        std::vector<Shown> shown;
-        for (const Effect& e : backend().effects) {
-            if (e.kind == Effect::Frame) shown.push_back({e.frame, e.tick});
-        }
-        return shown;
-    }
     // When the window went away, and whether playback was still running then.
     std::optional<Effect> Destroyed() {
         for (const Effect& e : backend().effects) {

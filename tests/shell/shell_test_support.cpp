@@ -193,6 +193,16 @@ void ShellTest::EnterDir(const std::filesystem::path& dir) {
     workDir_ = std::filesystem::current_path();
 }
 
+std::ostream& operator<<(std::ostream& out, const Shown& s) { return out << "{" << s.frame << " @" << s.tick << "}"; }
+
+std::vector<Shown> ShellTest::Timeline() const {
+    std::vector<Shown> shown;
+    for (const Effect& e : backend_.effects) {
+        if (e.kind == Effect::Frame) shown.push_back({e.frame, e.tick});
+    }
+    return shown;
+}
+
 std::vector<int> ShellTest::FramesShown() const {
     std::vector<int> frames;
     for (const Effect& e : backend_.effects) {

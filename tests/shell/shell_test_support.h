@@ -27,6 +27,14 @@ struct Effect {
 };
 std::ostream& operator<<(std::ostream& out, const Effect& e);
 
+// A frame shown, and when.
+struct Shown {
+    int frame;
+    DWORD tick;
+    bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Shown& s);
+
 // The headless backend, telling the test of style and z-order changes and of destruction.
 class RecordingBackend : public headless::HeadlessBackend {
 public:
@@ -79,6 +87,7 @@ protected:
     void EnterDir(const std::filesystem::path& dir);
 
     std::vector<int> FramesShown() const;  // in order
+    std::vector<Shown> Timeline() const;  // the frames shown with their ticks, in order
     // The normal window around a 320 x 200 client area, on this backend.
     static RECT DefaultWindow();
 

@@ -7,25 +7,11 @@
 namespace {
 
 using platform::input::KeyModifiers;
-using shelltest::Effect;
 using shelltest::ShellTest;
-
-struct Shown {
-    int frame;
-    DWORD tick;
-    bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& s) { return out << "{" << s.frame << " @" << s.tick << "}"; }
+using shelltest::Shown;
 
 class ShortcutsTest : public ShellTest {
 protected:
-    std::vector<Shown> Timeline() const {
-        std::vector<Shown> shown;
-        for (const Effect& e : backend().effects) {
-            if (e.kind == Effect::Frame) shown.push_back({e.frame, e.tick});
-        }
-        return shown;
-    }
     void KeyAt(DWORD tick, int key, KeyModifiers modifiers = {}) {
         backend().At(tick, [key, modifiers] {
             platform::input::KeyDown(g_hwndMain, key, modifiers);

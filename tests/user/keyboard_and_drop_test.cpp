@@ -13,14 +13,9 @@ namespace {
 using platform::input::KeyModifiers;
 using usertest::Log;
 using usertest::MakeWindow;
+using usertest::Next;
 
 class Keyboard : public usertest::UserTest {};
-
-MSG Next() {
-    MSG msg{};
-    EXPECT_EQ(GetMessage(&msg, 0, 0, 0), 1);
-    return msg;
-}
 
 // The command ids the window was sent, in order.
 std::vector<WPARAM> CommandsSent(HWND hwnd) {

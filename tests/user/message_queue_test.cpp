@@ -6,14 +6,9 @@ using usertest::Backend;
 using usertest::Log;
 using usertest::MakeWindow;
 using usertest::MessagesOf;
+using usertest::Next;
 
 class MessageQueue : public usertest::UserTest {};
-
-MSG Next() {
-    MSG msg{};
-    EXPECT_EQ(GetMessage(&msg, 0, 0, 0), 1);
-    return msg;
-}
 
 TEST_F(MessageQueue, PostedMessagesComeInOrderAndPaintOnlyWhenNoneIsLeft) {
     HWND invalid = MakeWindow();

@@ -92,4 +92,10 @@ void UserTest::TearDown() {
     Backend().Reset();
 }
 
+MSG Next() {
+    MSG msg{};
+    EXPECT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+    return msg;
+}
+
 }  // namespace usertest

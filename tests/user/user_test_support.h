@@ -41,6 +41,9 @@ struct Dib8 {
 void DrawDib(HDC dc, int x, int y, int width, int height, const BYTE* rows, const Dib8& info);
 Dib8 MakeDib(int width, int height, std::initializer_list<RGBQUAD> colours);
 
+// The next message for any window, expecting one that is not WM_QUIT.
+MSG Next();
+
 // Registers the two classes once (with menu 101 and a white background).
 void RegisterClasses();
 // An overlapped window of kClass with the class menu, at (100, 50), of `client` size.
