@@ -1,6 +1,10 @@
 // The player's process entry: answers --help and --version, makes sure there is a desktop to
 // show the window on, starts the Qt backend, the peer bridge and the MPRIS bridge, and hands
 // the command line to WinMain.
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +13,7 @@
 #include "platform/qt/mpris_bridge.h"
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
+#include "platform/user/input.h"
 #include "platform/user/instance.h"
 #include "shell/shell.h"
 
@@ -69,6 +74,28 @@ std::string CommandLine(int argc, char** argv) {
     return line;
 }
 
+// A file manager hands over one name, blanks and all, which the command line would cut at the
+// first blank: such a file is given to the window as a dropped file instead.
+std::string NameWithBlanks(int argc, char** argv) {
+    struct stat status {};
+    if (argc != 2 || std::strchr(argv[1], ' ') == nullptr) return {};
+    if (stat(argv[1], &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    return argv[1];
+}
+
+// Drops `path` on the main window as soon as the message loop runs with it made.
+void DropOnceShown(const std::string& path) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        if (g_hwndMain == 0) return;
+        platform::input::FilesDropped(g_hwndMain, {path}, POINT{0, 0});
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,8 +111,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zoetrix: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
         return 1;
     }
-    std::string line = CommandLine(argc, argv);
+    std::string handOver = NameWithBlanks(argc, argv);
+    std::string line = handOver.empty() ? CommandLine(argc, argv) : std::string();
     qtbackend::QtSession desktop(argc, argv);
+    if (!handOver.empty()) DropOnceShown(handOver);
     platform::ProgramInstance instance = platform::StartProgramInstance();
     // WinMain makes the main window; the bridge looks it up for each request.
     qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });
