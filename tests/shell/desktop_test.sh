@@ -2,10 +2,12 @@
 # The real program under an X server and a window manager: it opens where zoetrix.ini says,
 # shows the animation's frame pixel for pixel, goes caption-less on a double-click and back,
 # becomes topmost from the menu or the command line, and saves its settings when closed from
-# the menu or by the window manager. Usage: desktop_test.sh ZOETRIX ZOETRIX_TOOL FLICGEN
+# the menu or by the window manager, plays a file dragged onto it from another program and
+# refuses a second one while it plays.
+# Usage: desktop_test.sh ZOETRIX ZOETRIX_TOOL FLICGEN DRAG_SOURCE
 # Skips (77) without Xvfb, openbox, xdotool, xprop, xwininfo, or ImageMagick's import and compare.
 set -Eeuo pipefail
-zoetrix=$1 tool=$2 flicgen=$3
+zoetrix=$1 tool=$2 flicgen=$3 source=$4
 for t in Xvfb openbox xdotool xprop xwininfo import compare; do
   command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
 done
@@ -241,6 +243,78 @@ still && fail "Enter did not run again"
 xdotool key ctrl+q
 finished
 expect_ini 120 90 322 244 1 0
+
+step="drag and drop"
+# A file dragged from another program (XDND between two X clients) onto the client area of a
+# player with nothing to play starts it; a second one while it plays raises the box that says
+# to stop first, and the animation goes on. The folder's blank must survive the way there.
+mkdir "$work/with blank"
+"$flicgen" --frames 40 --width 160 --height 100 --speed 40 "with blank/dropped.flc" >/dev/null
+drag_onto_player() {  # a drag from a new source window beside the player to its client area
+  local sid sx sy sw sh tx ty i status=0
+  "$source" 520 120 "$work/with blank/dropped.flc" >"$work/source.out" 2>"$work/source.err" &
+  local pid=$!
+  pids+=("$pid")
+  for _ in $(seq 50); do
+    sid=$(xdotool search --onlyvisible --name '^Drag source$' 2>/dev/null | head -1 || true)
+    [ -n "$sid" ] && break
+    sleep 0.1
+  done
+  [ -n "$sid" ] || fail "no window named Drag source"
+  sleep 0.3  # framed by the window manager
+  read -r sx sy sw sh < <(geometry "$sid")
+  sx=$((sx + sw / 2)) sy=$((sy + sh / 2)) tx=$((x + w / 2)) ty=$((y + h - client / 2))
+  xdotool mousemove "$sx" "$sy"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  for i in $(seq 10); do
+    xdotool mousemove $((sx + (tx - sx) * i / 10)) $((sy + (ty - sy) * i / 10))
+    sleep 0.05
+  done
+  sleep 0.3  # the player's answer to the last position is back
+  xdotool mouseup 1
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the drag source did not finish: $(cat "$work/source.out" "$work/source.err")"
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] && grep -qx 'dropped copy' "$work/source.out" ||
+    fail "the drop ended with status $status: $(cat "$work/source.out" "$work/source.err")"
+}
+error_box() { xdotool search --onlyvisible --name '^\*\* Error \*\*$' 2>/dev/null | head -1 || true; }
+no_error_box() { [ -z "$(error_box)" ]; }
+printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start
+expect_geometry "$x $y $w $h"
+sleep 0.5
+still || fail "the picture changes with nothing to play"
+drag_onto_player
+sleep 0.3
+no_error_box || fail "the dropped file raised an error box"
+still && fail "the dropped file does not play"
+drag_onto_player
+box=""
+for _ in $(seq 30); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "a file dropped during playback raised no box"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+eventually no_error_box || fail "the box did not close"
+still && fail "the animation stopped after the refused drop"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+q
+finished
+
+step="a name with blanks"
+# One argument, blanks and all, as a file manager passes it: the file plays.
+start "$work/with blank/dropped.flc"
+expect_geometry "$x $y $w $h"
+sleep 0.5
+no_error_box || fail "the file named with blanks raised an error box"
+still && fail "the file named with blanks does not play"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+q
+finished
 
 step="started together with the window manager"
 # A window manager that is still starting may drop the request to map a window: the player
