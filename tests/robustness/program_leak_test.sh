@@ -8,32 +8,13 @@
 set -euo pipefail
 program=$1
 sample=$2
-for tool in Xvfb openbox xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/../support/x_desktop.sh"
+x_desktop_require Xvfb openbox xdotool
 [ -f "$sample" ] || { echo "skipped: no sample file at $sample"; exit 77; }
+x_desktop_start
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-# A runtime folder of its own, so that a player running elsewhere does not make this one a
-# second instance; the settings file goes to the working folder.
-mkdir -m 700 "$work/runtime" "$work/cwd"
-export XDG_RUNTIME_DIR="$work/runtime"
+# The settings file goes to a working folder of its own.
+mkdir "$work/cwd"
 unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 export ASAN_OPTIONS="detect_leaks=1"
 # A private session bus, so that the peer bridge runs too and no bus is started for the display.

@@ -8,35 +8,14 @@
 # Skips (77) without Xvfb, openbox, xdotool, xprop, xwininfo, or ImageMagick's import and compare.
 set -Eeuo pipefail
 zoetrix=$1 tool=$2 flicgen=$3 source=$4
-for t in Xvfb openbox xdotool xprop xwininfo import compare; do
-  command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/x_desktop.sh"
+x_desktop_require Xvfb openbox xdotool xprop xwininfo import compare
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 step="start-up"
 # To stderr, so that a failure inside $(...) is seen too.
 fail() { { echo "FAIL ($step): $*"; [ -s "$work/err" ] && { echo "the player said:"; cat "$work/err"; }; } >&2; exit 1; }
 
-# A lock folder of its own: another copy running elsewhere must not make this one a second.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-pids+=("$wm")
-sleep 1
+x_desktop_start
 
 # One frame, so whatever the player shows is frame 0 or its ring frame.
 cd "$work"

@@ -5,25 +5,9 @@
 # Usage: desktop_test.sh PROBE. Skips (77) without Xvfb, openbox, xdotool or xprop.
 set -euo pipefail
 probe=$1
-for tool in Xvfb openbox xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+source "$(dirname "$0")/../support/x_desktop.sh"
+x_desktop_require Xvfb openbox xdotool xprop
+x_desktop_start
 "$probe" >"$work/out" 2>"$work/err" &
 pids+=($!)
 

@@ -1,0 +1,38 @@
+# Sourced by the scripts that drive programs on a real X server. Gives a scratch folder ($work)
+# and a pids array whose processes are killed when the script ends, then, from x_desktop_start,
+# an Xvfb display (DISPLAY), openbox ($wm) and a runtime folder of its own (XDG_RUNTIME_DIR), so
+# that a copy of the player running elsewhere does not make the one started here a second.
+
+# x_desktop_require TOOL...: skips the script (77) when one is not installed.
+x_desktop_require() {
+  local t
+  for t in "$@"; do
+    command -v "$t" >/dev/null || { echo "skipped: $t is not installed"; exit 77; }
+  done
+}
+
+work=$(mktemp -d)
+pids=()
+x_desktop_cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap x_desktop_cleanup EXIT
+
+# x_desktop_start [SCREEN]: the display (1024x768x24 unless given) with openbox on it.
+x_desktop_start() {
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  local _
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  pids+=("$wm")
+  sleep 1
+}
