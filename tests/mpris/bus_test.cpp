@@ -14,62 +14,11 @@
 #include <functional>
 #include <map>
 
+#include "tests/support/process_helpers.h"
+
 namespace {
 
-constexpr int kToolTimeoutMs = 20000;
-constexpr int kReadyTimeoutMs = 20000;
-
-struct Result {
-    int code = -1;  // -1: timed out, -2: crashed
-    QString out;
-    QString err;
-};
-
-Result RunTool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, {}, "timed out"};
-    }
-    int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return {code, QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-bool WaitFor(const std::function<bool()>& ready) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kReadyTimeoutMs) {
-        if (ready()) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
-// A running player, ended when the test is done with it.
-class Player {
-  public:
-    Player(const QString& dir, const QStringList& args, const QProcessEnvironment& env) {
-        process_.setWorkingDirectory(dir);
-        process_.setProcessEnvironment(env);
-        process_.start(ZOETRIX_APP, args);
-        process_.waitForStarted();
-    }
-    ~Player() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    qint64 Pid() const { return process_.processId(); }
-
-  private:
-    QProcess process_;
-};
+using namespace processtest;
 
 Result Ctl(const QStringList& args, const QString& player = "zoetrix") {
     return RunTool("playerctl", QStringList{"-p", player} + args);
@@ -130,10 +79,10 @@ std::map<QString, QString> Metadata(const QString& out) {
 }
 
 TEST_F(MprisOnBus, StatusFollowsPlayPauseAndStop) {
-    Player player(dir_.path(), {}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {}, PlayerEnv());
     // Without a file on the command line nothing plays, and Play has nothing to start.
     ASSERT_TRUE(StatusBecomes("Stopped"));
-    Player playing(dir_.path(), {flic_}, PlayerEnv());
+    Player playing(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     QString name = QString("zoetrix.instance%1").arg(playing.Pid());
     ASSERT_TRUE(WaitFor([&] { return Status(name) == "Playing"; })) << Status(name).toStdString();
     EXPECT_EQ(Ctl({"pause"}, name).code, 0);
@@ -148,7 +97,7 @@ TEST_F(MprisOnBus, StatusFollowsPlayPauseAndStop) {
 }
 
 TEST_F(MprisOnBus, PlayPausePausesAndResumes) {
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(StatusBecomes("Playing"));
     EXPECT_EQ(Ctl({"play-pause"}).code, 0);
     EXPECT_TRUE(StatusBecomes("Paused"));
@@ -161,7 +110,7 @@ TEST_F(MprisOnBus, PlayPausePausesAndResumes) {
 }
 
 TEST_F(MprisOnBus, MetadataShowsTheFileItsSizeAndFrames) {
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(StatusBecomes("Playing"));
     Result shown = Ctl({"metadata"});
     ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
@@ -183,7 +132,7 @@ TEST_F(MprisOnBus, MetadataShowsTheFileItsSizeAndFrames) {
 
 // playerctl --follow prints a new status only when the player announces a change.
 TEST_F(MprisOnBus, ChangesAreAnnounced) {
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(StatusBecomes("Playing"));
     QProcess follow;
     follow.start("playerctl", {"-p", "zoetrix", "--follow", "status"});
@@ -218,7 +167,7 @@ Result GetProperty(const QString& interface, const QString& name) {
 
 TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
     if (QStandardPaths::findExecutable("gdbus").isEmpty()) GTEST_SKIP() << "gdbus not found";
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(StatusBecomes("Playing"));
     const QString root = "org.mpris.MediaPlayer2", media = "org.mpris.MediaPlayer2.Player";
     EXPECT_EQ(GetProperty(root, "Identity").out.trimmed(), "(<'Zoetrix'>,)");

@@ -16,78 +16,13 @@
 #include <functional>
 #include <map>
 
+#include "tests/support/process_helpers.h"
+
 namespace {
 
-constexpr int kToolTimeoutMs = 20000;
-constexpr int kReadyTimeoutMs = 20000;
 const QString kService = "org.zoetrix.Zoetrix";
 
-struct Result {
-    int code = -1;  // -1: timed out, -2: crashed
-    QString out;
-    QString err;
-};
-
-Result RunTool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, {}, "timed out"};
-    }
-    int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return {code, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-std::map<QString, QString> Keys(const QString& out) {
-    std::map<QString, QString> keys;
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
-        qsizetype colon = line.indexOf(": ");
-        if (colon > 0) keys[line.left(colon)] = line.mid(colon + 2);
-    }
-    return keys;
-}
-
-bool WaitFor(const std::function<bool()>& ready) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kReadyTimeoutMs) {
-        if (ready()) return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-// A running player, ended by a signal when the test is done with it.
-class Player {
-public:
-    Player(const QString& dir, const QStringList& args, const QProcessEnvironment& env) {
-        process_.setWorkingDirectory(dir);
-        process_.setProcessEnvironment(env);
-        process_.start(ZOETRIX_APP, args);
-        process_.waitForStarted();
-    }
-    ~Player() { Stop(); }
-    qint64 Pid() const { return process_.processId(); }
-    bool Running() const { return process_.state() == QProcess::Running; }
-    // Ends it and returns what it wrote on stderr.
-    QString Stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(5000)) {
-                process_.kill();
-                process_.waitForFinished(5000);
-            }
-        }
-        err_ += QString::fromUtf8(process_.readAllStandardError());
-        return err_;
-    }
-
-private:
-    QProcess process_;
-    QString err_;
-};
+using namespace processtest;
 
 class PlayerOnBus : public ::testing::Test {
 protected:
@@ -143,7 +78,7 @@ qsizetype CountDifferences(const QImage& a, const QImage& b) {
 }
 
 TEST_F(PlayerOnBus, BeforeAnyPlaybackThereIsNoFrame) {
-    Player player(dir_.path(), {}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {}, PlayerEnv());
     ASSERT_TRUE(WaitFor([] { return Answers(); }));
     Result shot = Peer({"snapshot", Path("none.bmp")});
     EXPECT_EQ(shot.code, 1);
@@ -154,7 +89,7 @@ TEST_F(PlayerOnBus, BeforeAnyPlaybackThereIsNoFrame) {
 }
 
 TEST_F(PlayerOnBus, DuringPlaybackSizeAndSnapshot) {
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(WaitFor([this] { return HasFrame(); }));
 
     auto size = Keys(Peer({"size"}).out);
@@ -180,7 +115,7 @@ TEST_F(PlayerOnBus, DuringPlaybackSizeAndSnapshot) {
 }
 
 TEST_F(PlayerOnBus, IdentifyCallsTheAskerBackOnce) {
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(WaitFor([] { return Answers(); }));
     Result identify = Peer({"identify"});
     ASSERT_EQ(identify.code, 0) << identify.err.toStdString();
@@ -192,7 +127,7 @@ TEST_F(PlayerOnBus, IdentifyCallsTheAskerBackOnce) {
 
 TEST_F(PlayerOnBus, BadHandlesAreErrorsAndThePlayerGoesOn) {
     if (!HaveGdbus()) GTEST_SKIP() << "gdbus not found";
-    Player player(dir_.path(), {flic_}, PlayerEnv());
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
     ASSERT_TRUE(WaitFor([this] { return HasFrame(); }));
     int dib = Handle(Gdbus("GetFrameDib").out);
     ASSERT_GT(dib, 0);
@@ -210,9 +145,9 @@ TEST_F(PlayerOnBus, BadHandlesAreErrorsAndThePlayerGoesOn) {
 }
 
 TEST_F(PlayerOnBus, ALaterPlayerAnswersAtANameWithItsPid) {
-    Player first(dir_.path(), {}, PlayerEnv());
+    Player first(ZOETRIX_APP, dir_.path(), {}, PlayerEnv());
     ASSERT_TRUE(WaitFor([] { return Answers(); }));
-    Player second(dir_.path(), {}, PlayerEnv());
+    Player second(ZOETRIX_APP, dir_.path(), {}, PlayerEnv());
     QStringList dest = {"--dest", QString("%1.pid%2").arg(kService).arg(second.Pid())};
     ASSERT_TRUE(WaitFor([&] { return Answers(dest); }));
     auto keys = Keys(Peer(dest + QStringList{"identify"}).out);
@@ -224,7 +159,7 @@ TEST_F(PlayerOnBus, WithoutABusThePlayerPlaysAndSaysSoOnce) {
     QProcessEnvironment env = PlayerEnv();
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Path("no-bus"));
     env.remove("DISPLAY");
-    Player player(dir_.path(), {flic_}, env);
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, env);
     QThread::msleep(1500);
     EXPECT_TRUE(player.Running());
     QString err = player.Stop();
