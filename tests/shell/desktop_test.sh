@@ -82,6 +82,19 @@ captionless() {  # whether the window manager was asked for no decorations
   [[ $flags == 0x* && $decorations == 0x* ]] && (( (flags & 2) != 0 && decorations == 0 ))
 }
 
+place_window() {  # the settings put a normal window at 120,90 around a 320 x 200 client area
+  printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+}
+active() { [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$(window)" ]; }
+close_with() {  # close_with KEYS: typed at the window, they end the player
+  # Not --sync, which can wait for ever: the activation is waited for below, a while at most.
+  xdotool windowactivate "$(window)" 2>/dev/null || true
+  eventually active || true
+  sleep 0.3
+  xdotool key "$1"
+  finished
+}
+
 # A normal window whose client area is 320 x 200 under openbox's usual frame and the menu bar.
 printf '; placed by the test\n[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
 start one.flc
@@ -148,32 +161,26 @@ sleep 0.6
 xdotool click --repeat 2 --delay 80 1
 expect_geometry "120 90 $w $client"
 eventually above || fail "no longer kept above once caption-less"
-xdotool windowactivate "$(window)" 2>/dev/null || true
-sleep 0.3
-xdotool key alt+F4
-finished
+close_with alt+F4
 expect_ini 120 90 322 244 0 1
 
 step="topmost from the command line"
 # The letter T at start-up: kept above, and exactly where the settings put it (a new style
 # for a window just shown must not shift it by its frame).
-printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+place_window
 start one.flc -T
 expect_geometry "$x $y $w $h"
 eventually above || fail "-T did not keep the window above"
 sleep 0.5
 expect_geometry "$x $y $w $h"
-xdotool windowactivate "$(window)" 2>/dev/null || true
-sleep 0.3
-xdotool key alt+F4
-finished
+close_with alt+F4
 expect_ini 120 90 322 244 1 1
 
 step="caption-less and topmost from the command line"
 # The letters M and T: two style changes right after the first show, while the window manager
 # may still be taking the window in. It must end up mapped at the settings' corner, caption-less
 # and kept above, and come back framed and still above on a double-click.
-printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+place_window
 start one.flc MT
 expect_geometry "120 90 $w $client"
 eventually above || fail "MT did not keep the window above"
@@ -186,16 +193,13 @@ xdotool click --repeat 2 --delay 80 1
 expect_geometry "$x $y $w $h"
 captionless && fail "restored without decorations"
 above || fail "no longer kept above once framed"
-xdotool windowactivate "$(window)" 2>/dev/null || true
-sleep 0.3
-xdotool key alt+F4
-finished
+close_with alt+F4
 expect_ini 120 90 322 244 1 1
 
 step="keyboard shortcuts"
 # Space pauses and resumes, Esc stops, Enter runs again, Ctrl+Q exits: keys typed at the window.
 "$flicgen" --frames 40 --width 160 --height 100 --speed 40 moving.flc >/dev/null
-printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+place_window
 start moving.flc
 expect_geometry "$x $y $w $h"
 xdotool windowactivate --sync "$(window)" 2>/dev/null || true
@@ -261,7 +265,7 @@ drag_onto_player() {  # a drag from a new source window beside the player to its
 }
 error_box() { xdotool search --onlyvisible --name '^\*\* Error \*\*$' 2>/dev/null | head -1 || true; }
 no_error_box() { [ -z "$(error_box)" ]; }
-printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+place_window
 start
 expect_geometry "$x $y $w $h"
 sleep 0.5
@@ -278,10 +282,7 @@ xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 eventually no_error_box || fail "the box did not close"
 still && fail "the animation stopped after the refused drop"
-xdotool windowactivate --sync "$(window)" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+q
-finished
+close_with ctrl+q
 
 step="a name with blanks"
 # One argument, blanks and all, as a file manager passes it: the file plays.
@@ -290,25 +291,19 @@ expect_geometry "$x $y $w $h"
 sleep 0.5
 no_error_box || fail "the file named with blanks raised an error box"
 still && fail "the file named with blanks does not play"
-xdotool windowactivate --sync "$(window)" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+q
-finished
+close_with ctrl+q
 
 step="started together with the window manager"
 # A window manager that is still starting may drop the request to map a window: the player
 # started at the same moment must show up all the same, where the settings put it.
 kill "$wm"
 wait "$wm" 2>/dev/null || true
-printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+place_window
 openbox >>"$work/openbox.log" 2>&1 &
 wm=$!
 pids+=("$wm")
 start one.flc
 expect_geometry "$x $y $w $h"
-xdotool windowactivate "$(window)" 2>/dev/null || true
-sleep 0.3
-xdotool key alt+F4
-finished
+close_with alt+F4
 expect_ini 120 90 322 244 1 0
 echo "1 passed, 0 failed"
