@@ -10,6 +10,7 @@
 #include "platform/qt/peer_requests.h"
 #include "platform/qt/peer_window.h"
 #include "shell/shell.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -32,15 +33,7 @@ struct CallBack {
 class PeerRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = FakeMainProc;
-            wc.lpszClassName = "PeerTestMain";
-            ASSERT_NE(RegisterClass(&wc), 0);
-            registered = true;
-        }
-        main_ = CreateWindow("PeerTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+        main_ = test::MakeTestWindow("PeerTestMain", FakeMainProc, 400, 300);
         ASSERT_NE(main_, 0);
         PALETTEENTRY entries[3] = {{10, 20, 30, 0}, {40, 50, 60, 0}, {250, 251, 252, 0}};
         g_player.hPalette = MakeLogPalette(entries, 3);

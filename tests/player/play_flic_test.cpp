@@ -10,6 +10,7 @@
 #include "platform/kernel/kernel_testing.h"
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
+#include "tests/support/test_window.h"
 #include "tools/flicgen/chunk_encoders.h"
 
 namespace {
@@ -38,15 +39,7 @@ protected:
     void SetUp() override {
         backend().Reset();
         backend().SetTickCount(1000);
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = TestWndProc;
-            wc.lpszClassName = "PlayFlicTest";
-            ASSERT_NE(RegisterClass(&wc), 0);
-            registered = true;
-        }
-        hwnd = CreateWindow("PlayFlicTest", "test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+        hwnd = test::MakeTestWindow("PlayFlicTest", TestWndProc, 400, 300);
         ASSERT_NE(hwnd, 0);
         g_stopRequest = g_paused = 0;
         g_userMessages = 0;
@@ -283,7 +276,7 @@ protected:
     }
 
     HWND Window(int width, int height) {
-        HWND w = CreateWindow("PlayFlicTest", "follow", WS_OVERLAPPEDWINDOW, 0, 0, width, height, 0, 0, 0, nullptr);
+        HWND w = test::MakeTestWindow("PlayFlicTest", TestWndProc, width, height);
         windows.push_back(w);
         return w;
     }

@@ -7,6 +7,7 @@
 #include "tests/robustness/work_counters.h"
 #include "tests/support/flic_builder.h"
 #include "tests/support/sample_files.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -40,15 +41,7 @@ protected:
     void SetUp() override {
         backend().Reset();
         backend().SetTickCount(1000);
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = CountingWndProc;
-            wc.lpszClassName = "RobustPlayback";
-            ASSERT_NE(RegisterClass(&wc), 0);
-            registered = true;
-        }
-        hwnd = CreateWindow("RobustPlayback", "robust", WS_OVERLAPPEDWINDOW, 0, 0, 330, 260, 0, 0, 0, nullptr);
+        hwnd = test::MakeTestWindow("RobustPlayback", CountingWndProc, 330, 260);
         ASSERT_NE(hwnd, 0);
         g_stopRequest = g_paused = 0;
         g_ticksDispatched = 0;
