@@ -1,13 +1,12 @@
 #include "platform/qt/mpris_bridge.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusVirtualObject>
 #include <QTimer>
 #include <deque>
 
-#include "platform/qt/mpris_calls.h"
+#include "platform/qt/bus_presence.h"
 #include "platform/qt/loop_window.h"
+#include "platform/qt/mpris_calls.h"
 
 namespace qtbackend {
 namespace {
@@ -17,25 +16,13 @@ constexpr int kPollMs = 250;
 // Commands wait at most this many at a time; a flood is dropped rather than kept.
 constexpr std::size_t kMaxWaiting = 64;
 
-class MprisObject : public QDBusVirtualObject {
-  public:
-    explicit MprisObject(std::function<bool(const QDBusMessage&)> take) : take_(std::move(take)) {}
-    QString introspect(const QString&) const override { return mpris::Introspection(); }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        return take_(message);
-    }
-
-  private:
-    std::function<bool(const QDBusMessage&)> take_;
-};
-
 }  // namespace
 
 struct MprisBridge::Impl {
     Impl(HINSTANCE instance, MprisLink l)
         : link(std::move(l)),
-          bus(QDBusConnection::sessionBus()),
-          object([this](const QDBusMessage& call) { return Take(call); }),
+          presence(mpris::kObjectPath, mpris::Introspection(), "MPRIS",
+                   [this](const QDBusMessage& call) { return Take(call); }),
           window(instance, "ZoetrixMprisBridge", [this] { Run(); }) {}
 
     bool Start();
@@ -46,46 +33,26 @@ struct MprisBridge::Impl {
     mpris::PlayerView Poll();
 
     MprisLink link;
-    QDBusConnection bus;
-    MprisObject object;
+    BusPresence presence;
     LoopWindow window;
     QTimer timer;
     mpris::Track track;
     QString status = "Stopped";
     std::deque<QString> waiting;
-    std::string service;
-    std::string problem;
 };
 
 bool MprisBridge::Impl::Start() {
-    if (!bus.isConnected()) {
-        problem = "no D-Bus session bus (" + bus.lastError().message().toStdString() + ")";
-        return false;
-    }
-    if (window.hwnd() == 0 || !bus.registerVirtualObject(mpris::kObjectPath, &object)) {
-        problem = "the MPRIS object could not be made";
-        return false;
-    }
-    QString names[] = {
-        kService, QString("%1.instance%2").arg(kService).arg(QCoreApplication::applicationPid())};
-    for (const QString& name : names) {
-        if (!bus.registerService(name)) continue;
-        service = name.toStdString();
-        Poll();
-        QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
-        timer.start(kPollMs);
-        return true;
-    }
-    bus.unregisterObject(mpris::kObjectPath);
-    problem = "no MPRIS name could be had (" + bus.lastError().message().toStdString() + ")";
-    return false;
+    QStringList names{kService, QString("%1.instance%2").arg(kService).arg(QCoreApplication::applicationPid())};
+    if (!presence.Start(names, window.hwnd() != 0)) return false;
+    Poll();
+    QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
+    timer.start(kPollMs);
+    return true;
 }
 
 void MprisBridge::Impl::Stop() {
     timer.stop();
-    if (service.empty()) return;
-    bus.unregisterService(QString::fromStdString(service));
-    bus.unregisterObject(mpris::kObjectPath);
+    presence.Stop();
 }
 
 // Reads the player and announces what changed since the last look.
@@ -95,8 +62,8 @@ mpris::PlayerView MprisBridge::Impl::Poll() {
     QString now = mpris::PlaybackStatus(view);
     if (now != status) changed["PlaybackStatus"] = status = now;
     if (track.Update(view)) changed["Metadata"] = track.Metadata();
-    if (!changed.isEmpty() && !service.empty())
-        bus.send(mpris::Changed(mpris::kPlayerInterface, changed));
+    if (!changed.isEmpty() && !presence.Service().empty())
+        presence.Bus().send(mpris::Changed(mpris::kPlayerInterface, changed));
     return view;
 }
 
@@ -105,7 +72,7 @@ bool MprisBridge::Impl::Take(const QDBusMessage& call) {
     if (!mpris::IsOurs(call)) return false;
     mpris::PlayerView view = Poll();
     std::function<void(const QString&)> queue = [this](const QString& method) { Queue(method); };
-    bus.send(mpris::Answer(call, mpris::Context{view, track, queue}));
+    presence.Bus().send(mpris::Answer(call, mpris::Context{view, track, queue}));
     return true;
 }
 
@@ -135,15 +102,15 @@ MprisBridge::~MprisBridge() {
 }
 
 bool MprisBridge::Connected() const {
-    return !impl_->service.empty();
+    return !impl_->presence.Service().empty();
 }
 
 const std::string& MprisBridge::ServiceName() const {
-    return impl_->service;
+    return impl_->presence.Service();
 }
 
 const std::string& MprisBridge::Problem() const {
-    return impl_->problem;
+    return impl_->presence.Problem();
 }
 
 }  // namespace qtbackend
