@@ -33,17 +33,6 @@ void HeadlessBackend::CloseAfter(DWORD ms, HWND hwnd) {
     After(ms, [=] { platform::input::CloseRequested(hwnd); });
 }
 
-void HeadlessBackend::KeyAfter(DWORD ms, HWND hwnd, int virtualKey, platform::input::KeyModifiers modifiers) {
-    After(ms, [=] {
-        platform::input::KeyDown(hwnd, virtualKey, modifiers);
-        platform::input::KeyUp(hwnd, virtualKey, modifiers);
-    });
-}
-
-void HeadlessBackend::DropAfter(DWORD ms, HWND hwnd, std::vector<std::string> paths) {
-    After(ms, [=] { platform::input::FilesDropped(hwnd, paths, POINT{10, 10}); });
-}
-
 HWND HeadlessBackend::OtherProgramWindow() {
     if (otherProgramWindow_ == 0) otherProgramWindow_ = platform::NewHandle(platform::HandleKind::Window);
     return otherProgramWindow_;

@@ -13,7 +13,6 @@
 
 #include "platform/backend.h"
 #include "platform/gdi/device_surface.h"
-#include "platform/user/input.h"
 #include "platform/user/dialog_layout.h"
 
 namespace headless {
@@ -79,9 +78,6 @@ public:
     void ClickAfter(DWORD ms, HWND hwnd, int x, int y);  // down and up
     void DoubleClickAfter(DWORD ms, HWND hwnd, int x, int y);  // two clicks, the second a double
     void CloseAfter(DWORD ms, HWND hwnd);
-    // A key pressed and released (a virtual-key code, with the modifiers held).
-    void KeyAfter(DWORD ms, HWND hwnd, int virtualKey, platform::input::KeyModifiers modifiers = {});
-    void DropAfter(DWORD ms, HWND hwnd, std::vector<std::string> paths);
     // Another program realises its palette: the system palette becomes `entries`.
     void OtherPaletteAfter(DWORD ms, const std::array<PALETTEENTRY, 256>& entries);
     HWND OtherProgramWindow();  // the handle that stands for that program's window

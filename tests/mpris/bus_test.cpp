@@ -42,27 +42,15 @@ class MprisOnBus : public ::testing::Test {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "run under dbus-run-session";
         ASSERT_TRUE(dir_.isValid());
-        // Our own instance folder: players of other tests must not make ours a later instance.
-        QDir(dir_.path()).mkdir("run");
-        QFile::setPermissions(dir_.filePath("run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile ini(dir_.filePath("zoetrix.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Position]\nX=0\nY=0\nSizeX=400\nSizeY=300\n");
-        ini.close();
-        // A '#' that the URL must encode; the command line allows no blanks.
+        ASSERT_TRUE(PreparePlayerFolder(dir_.path(), "[Position]\nX=0\nY=0\nSizeX=400\nSizeY=300\n"));
+        // A '#' that the URL must encode.
         flic_ = dir_.filePath("clip#1.flc");
         Result made = RunTool(FLICGEN, {"--variant", "flc", "--width", "200", "--height", "120",
                                         "--frames", "7", flic_});
         ASSERT_EQ(made.code, 0) << made.err.toStdString();
     }
 
-    QProcessEnvironment PlayerEnv() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
-        return env;
-    }
+    QProcessEnvironment PlayerEnv() const { return PlayerEnvironment(dir_.path()); }
 
     QTemporaryDir dir_;
     QString flic_;

@@ -29,24 +29,13 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "run under dbus-run-session";
         ASSERT_TRUE(dir_.isValid());
-        // Our own instance folder: players of other tests must not make ours a later instance.
-        QDir(dir_.path()).mkdir("run");
-        QFile::setPermissions(dir_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile ini(dir_.filePath("zoetrix.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Position]\nX=0\nY=0\nSizeX=640\nSizeY=480\n");
-        ini.close();
+        ASSERT_TRUE(PreparePlayerFolder(dir_.path(), "[Position]\nX=0\nY=0\nSizeX=640\nSizeY=480\n"));
         flic_ = dir_.filePath("one.fli");
         Result made = RunTool(FLICGEN, {"--variant", "fli", "--width", "320", "--height", "200", "--frames", "1", flic_});
         ASSERT_EQ(made.code, 0) << made.err.toStdString();
     }
 
-    QProcessEnvironment PlayerEnv() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
-        return env;
-    }
+    QProcessEnvironment PlayerEnv() const { return PlayerEnvironment(dir_.path()); }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
     static Result Peer(const QStringList& args) { return RunTool(ZOETRIX_PEER, args); }

@@ -2,7 +2,9 @@
 // a player process ended when the test is done with it.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,24 @@ inline bool WaitFor(const std::function<bool()>& ready) {
         QThread::msleep(50);
     }
     return false;
+}
+
+// Readies `dir` for a player of its own: a private runtime folder ("run"), so that players of
+// other tests do not make this one a later instance, and zoetrix.ini holding `settings`.
+inline bool PreparePlayerFolder(const QString& dir, const QByteArray& settings) {
+    QString run = QDir(dir).filePath("run");
+    if (!QDir(dir).mkpath("run") || !QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    QFile ini(QDir(dir).filePath("zoetrix.ini"));
+    return ini.open(QIODevice::WriteOnly) && ini.write(settings) == settings.size();
+}
+
+// The environment of such a player: the offscreen platform and that runtime folder.
+inline QProcessEnvironment PlayerEnvironment(const QString& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", QDir(dir).filePath("run"));
+    return env;
 }
 
 // A running program, ended by a signal (then killed) when the test is done with it.
