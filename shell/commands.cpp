@@ -14,6 +14,7 @@ void Run(HWND hwnd) {
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
+    g_paused = 0;  // a playback started paused may have ended without a resume
     PlaybackEnded(hwnd);
 }
 
@@ -64,7 +65,17 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_ABOUT: About(hwnd); return 0;
         case IDM_TOPMOST: ToggleTopMost(hwnd); return 0;
         case IDM_INFO: WinHelp(hwnd, "zoetrix.hlp", HELP_INDEX, 0); return 0;
-        default: return 0;  // IDM_TOOLS and unknown ids do nothing
+        case IDM_NEXTFRAME:
+        case IDM_PREVFRAME:
+        case IDM_FIRSTFRAME:
+        case IDM_LASTFRAME:
+        case IDM_FASTER:
+        case IDM_SLOWER:
+        case IDM_NORMALSPEED:
+        case IDM_PLAYONCE: return Navigate(hwnd, id);
+        default:
+            if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
+            return 0;  // IDM_TOOLS and unknown ids do nothing
     }
 }
 

@@ -92,6 +92,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WMU_GETPALETTE:
         case WMU_GETFRAMEDIB:
         case WMU_GETFRAMESIZE: return PeerMessage(hwnd, message, wParam, lParam);
+        case WMU_GOTOFRAME: GoToFrame(hwnd, static_cast<std::int16_t>(wParam)); return 0;
         default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

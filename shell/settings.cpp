@@ -38,6 +38,7 @@ void LoadSettings(RECT* rect) {
     rect->bottom = ReadKey("Position", "SizeY", kUnset);
     g_topMost = ReadKey("Attributes", "Top", 0);
     g_showTitle = ReadKey("Attributes", "Title", 1);
+    g_playOnce = ReadKey("Attributes", "Once", 0) != 0 ? 1 : 0;
     if (rect->left != kUnset) return;
     RECT window{0, 0, 320, 200};
     AdjustWindowRect(&window, WS_OVERLAPPEDWINDOW, TRUE);
@@ -60,4 +61,6 @@ void SaveSettings(HWND hwnd) {
     WriteKey("Position", "SizeY", rect.bottom - rect.top);
     WriteKey("Attributes", "Title", g_showTitle);
     WriteKey("Attributes", "Top", g_topMost);
+    // Files from before Play Once keep their lines as they were until the user switches it.
+    if (g_playOnceChosen) WriteKey("Attributes", "Once", g_playOnce);
 }

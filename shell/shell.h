@@ -14,6 +14,19 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+// Finding one's way in the animation (Action menu).
+inline constexpr WPARAM IDM_NEXTFRAME = 40101;
+inline constexpr WPARAM IDM_PREVFRAME = 40102;
+inline constexpr WPARAM IDM_FIRSTFRAME = 40103;
+inline constexpr WPARAM IDM_LASTFRAME = 40104;
+inline constexpr WPARAM IDM_FASTER = 40105;
+inline constexpr WPARAM IDM_SLOWER = 40106;
+inline constexpr WPARAM IDM_NORMALSPEED = 40107;
+inline constexpr WPARAM IDM_PLAYONCE = 40108;
+// Action > Speed: 1/8, 1/4, 1/2, 1, 2, 4 and 8 times the file's speed.
+inline constexpr WPARAM IDM_RATE_1_8 = 40111;
+inline constexpr WPARAM IDM_RATE_1 = 40114;
+inline constexpr WPARAM IDM_RATE_8 = 40117;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -25,6 +38,9 @@ inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lP
 inline constexpr UINT WMU_GETPALETTE = WM_USER + 2;  // lParam: one WORD
 inline constexpr UINT WMU_GETFRAMEDIB = WM_USER + 3;  // lParam: one WORD
 inline constexpr UINT WMU_GETFRAMESIZE = WM_USER + 4;  // lParam: two WORDs
+// The program's own media controls: show frame wParam (playing on if playing, else opening the
+// file paused there).
+inline constexpr UINT WMU_GOTOFRAME = WM_USER + 17;
 
 // The player's answer to an identification request: 17 characters and a terminating zero.
 inline constexpr char kIdentifyText[] = "Zoetrix FLIC 1.01";
@@ -40,6 +56,7 @@ extern char g_flicPath[kPathSize];  // the file Run plays
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 BOOL InitApplication(HINSTANCE hInstance);

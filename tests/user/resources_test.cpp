@@ -31,12 +31,28 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&File", "&Open\tCtrl+O", 40005},   {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
-        {"&Action", "Top &Most", 40013},     {"&Action", "", 0},
+        {"&Action", "", 0},                  {"&Action", "&Next Frame\tRight", 40101},
+        {"&Action", "Pre&vious Frame\tLeft", 40102}, {"&Action", "&First Frame\tHome", 40103},
+        {"&Action", "&Last Frame\tEnd", 40104}, {"&Action", "", 0},
+        {"&Action", "F&aster\t]", 40105},    {"&Action", "Slo&wer\t[", 40106},
+        {"&Action", "Normal Spee&d\tBackspace", 40107}, {"&Action", "Sp&eed", 0},
+        {"&Action", "Play &Once", 40108},    {"&Action", "Top &Most", 40013},
+        {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
     EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[1].separator);
+
+    const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[1].popup);
+    const platform::Menu* speed = platform::FindMenu(action->items[12].popup);
+    ASSERT_NE(speed, nullptr);
+    std::vector<std::pair<std::string, WORD>> rates;
+    for (const auto& item : speed->items) rates.emplace_back(item.text, item.id);
+    std::vector<std::pair<std::string, WORD>> expectedRates{{"1/8x", 40111}, {"1/4x", 40112}, {"1/2x", 40113},
+                                                            {"1x", 40114},   {"2x", 40115},   {"4x", 40116},
+                                                            {"8x", 40117}};
+    EXPECT_EQ(rates, expectedRates);
 }
 
 TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
