@@ -98,6 +98,9 @@ int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* ra
 
 // One pass as an animated GIF, through the export the player's window uses.
 int ExportGif(const ExportOptions& options) {
+    // The tool's own reasons for a file it cannot show, from a look at the file first.
+    FlicPlayer probe;
+    if (std::string why; !OpenFlic(probe, "export", options.file, why)) return Fail(why);
     GifExportOptions gif;
     gif.width = static_cast<int>(options.width);
     gif.paletteDevice = options.paletteDevice;
@@ -110,11 +113,10 @@ int ExportGif(const ExportOptions& options) {
         progress.Show(exporter.FramesDone(), exporter.FramesDone());
         ok = exporter.Finish() != 0;
     }
-    if (!ok) {
-        const char* why = GifExportErrorText(exporter.Error());
-        if (exporter.Error() == GifExportError::NotFlic) return Fail("cannot play '" + options.file + "': " + why);
-        return Fail("cannot export '" + options.file + "' to '" + options.outDir + "': " + why);
-    }
+    if (!ok && exporter.Error() == GifExportError::NoMemory)
+        return Fail(CannotShow(probe, "export", options.file, gif.width >= 0 ? gif.width : probe.flicWidth));
+    if (!ok)
+        return Fail("export: '" + options.outDir + "': " + GifExportErrorText(exporter.Error()));
     std::printf("frames: %d\nwidth: %d\nheight: %d\n", exporter.FramesDone(), exporter.Width(), exporter.Height());
     return 0;
 }
@@ -129,15 +131,14 @@ int RunExport(const Args& args) {
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
 
     FlicPlayer& player = g_player;
-    if (player.Open(options.file.c_str()) == 0)
-        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    if (std::string why; !OpenFlic(player, "export", options.file, why)) return Fail(why);
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
     auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
     RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
     HGLOBAL block = player.Attach(0, &client, device->dc);
     int result = 0;
     if (block == 0) {
-        result = Fail("cannot attach: no frame buffer for '" + options.file + "' at width " + std::to_string(width));
+        result = Fail(CannotShow(player, "export", options.file, width));
     } else {
         std::FILE* raw = nullptr;
         if (options.format == "raw") raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");
