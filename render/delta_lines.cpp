@@ -3,7 +3,7 @@
 #include <algorithm>
 
 RedrawRect EmptyRedrawRect(const FrameBuffer& fb) {
-    return {fb.bufWidth, -1, fb.bufHeight, -1};
+    return {fb.bufWidth, -1, fb.bufHeight, -1, -1};
 }
 
 DeltaLine::DeltaLine(FrameBuffer& fb, int y)
