@@ -3,18 +3,13 @@
 #include "shell/shell.h"
 #include "shell/window_procs.h"
 
-namespace {
-
-// Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
-// its picture and sizes.
+// Tried on a player of its own so that the one on show keeps its picture and sizes.
 bool IsFlic(const char* path) {
     FlicPlayer probe;
     if (probe.Open(path) == 0) return false;
     probe.Close();
     return true;
 }
-
-}  // namespace
 
 void FileDropped(HWND hwnd, HDROP drop) {
     char path[kPathSize];

@@ -50,6 +50,15 @@ BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
 
+// Orders file names as a file manager shows them: case aside, and digit runs by their values
+// ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
+int NaturalCompare(const char* a, const char* b);
+// The FLIC file (by its header) after `current` in its folder (step 1), or before it (step -1),
+// in NaturalCompare order, wrapping round at the ends; other files are passed over. Its path
+// goes into `found` (kPathSize bytes), in `current`'s folder as `current` names it. FALSE when
+// the folder holds none.
+BOOL FindFolderFlic(const char* current, int step, char* found);
+
 // x, y, width and height for CreateWindow in left, top, right, bottom; sets g_topMost and
 // g_showTitle.
 void LoadSettings(RECT* rect);

@@ -7,4 +7,6 @@ LRESULT Command(HWND hwnd, WPARAM id);  // WM_COMMAND; 1 when Open is refused
 void Drag(HWND hwnd);  // WM_LBUTTONDOWN
 void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK
 void FileDropped(HWND hwnd, HDROP drop);  // WM_DROPFILES: plays the first file dropped
+// Whether `path` opens as a FLIC file; the player on show is left as it is.
+bool IsFlic(const char* path);
 void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback
