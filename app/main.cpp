@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "Zoetrix 1.01";
-
 void PrintHelp() {
     std::printf(
         "usage: zoetrix [FILE [MT]]\n"
@@ -104,7 +102,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", kVersion);
+        std::printf("zoetrix %s\n", ZOETRIX_VERSION);
         return 0;
     }
     if (!HasDisplay()) {

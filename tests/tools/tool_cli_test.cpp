@@ -88,22 +88,41 @@ TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     for (const char* key : {"median_dev_ms", "p99_dev_ms", "cpu_s", "wall_s"}) EXPECT_EQ(play.keys.count(key), 1u) << key;
 }
 
+// Each refusal is one line that names the command and what was wrong.
 TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
     std::string notFlic = test::WriteTemp("text.flc", test::Bytes(200, 'x'));
-    const std::string cases[] = {
-        "info " + notFlic,
-        "info /nonexistent/a.fli",
-        "export " + notFlic + " --out /tmp",
-        "bench " + notFlic + " --width 0",
-        "play",
-        "nonsense",
+    std::string shortFile = test::WriteTemp("short.flc", test::Bytes(100, 'x'));
+    std::string locked = test::WriteTemp("locked.flc", test::Bytes(200, 'x'));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    // One pixel wide and 200 high, shown 200 pixels wide: 40000 rows, past a 16-bit height.
+    std::string tall = Generated(flicgen::FlicVariant::Flc, 1, 200, 1);
+    std::string out = std::filesystem::path(tall).parent_path() / "tall-out";
+    struct Case {
+        std::string arguments, says;
+    } cases[] = {
+        {"info " + notFlic, "info: '" + notFlic + "': not a FLIC file: its magic is 0x7878"},
+        {"info " + shortFile, "info: '" + shortFile + "': not a FLIC file: 100 bytes, shorter than"},
+        {"info /nonexistent/a.fli", "info: '/nonexistent/a.fli': No such file"},
+        {"info " + locked, "info: '" + locked + "': unreadable: Permission denied"},
+        {"export " + notFlic + " --out /tmp", "export: '" + notFlic + "': not a FLIC file"},
+        {"export " + tall + " --out " + out + " --width 200",
+         "export: '" + tall + "': at width 200 its 1 x 200 picture would be 40000 rows high"},
+        {"bench /nonexistent/a.fli", "bench: '/nonexistent/a.fli': No such file"},
+        {"bench " + notFlic + " --width 0", "--width wants 1 ... 32767"},
+        {"play /nonexistent/a.fli", "play: '/nonexistent/a.fli': No such file"},
+        {"play", "no FILE given"},
+        {"nonsense", "unknown command 'nonsense'"},
     };
-    for (const std::string& arguments : cases) {
-        ToolRun run = Tool(arguments);
-        EXPECT_NE(run.exitCode, 0) << arguments;
-        EXPECT_TRUE(run.keys.empty()) << arguments;
-        ASSERT_FALSE(run.err.empty()) << arguments;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << arguments << ": " << run.err;
+    // Root reads whatever the permissions say.
+    bool rootReads = std::ifstream(locked).good();
+    for (const Case& c : cases) {
+        if (rootReads && c.arguments.find(locked) != std::string::npos) continue;
+        ToolRun run = Tool(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.arguments;
+        EXPECT_TRUE(run.keys.empty()) << c.arguments;
+        ASSERT_FALSE(run.err.empty()) << c.arguments;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.arguments << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
     }
 }
 

@@ -135,15 +135,14 @@ int RunExport(const Args& args) {
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
 
     FlicPlayer& player = g_player;
-    if (player.Open(options.file.c_str()) == 0)
-        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    if (std::string why; !OpenFlic(player, "export", options.file, why)) return Fail(why);
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
     auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
     RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
     HGLOBAL block = player.Attach(0, &client, device->dc);
     int result = 0;
     if (block == 0) {
-        result = Fail("cannot attach: no frame buffer for '" + options.file + "' at width " + std::to_string(width));
+        result = Fail(CannotShow(player, "export", options.file, width));
     } else {
         std::FILE* raw = nullptr;
         if (!options.png) raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");

@@ -27,7 +27,8 @@ int Usage(FILE* out) {
                  "  bench FILE [--width W] [--loops L] [--palette-device]\n"
                  "                 decoding and drawing speed without waits\n"
                  "  play FILE [--width W] [--seconds S]\n"
-                 "                 real-time playback on a window in memory: timing and processor use\n");
+                 "                 real-time playback on a window in memory: timing and processor use\n"
+                 "  --version      the version\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -41,6 +42,10 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage(stderr);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return Usage(stdout);
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zoetrix-tool %s\n", ZOETRIX_VERSION);
+        return 0;
+    }
     auto it = Commands().find(argv[1]);
     if (it == Commands().end()) {
         std::fprintf(stderr, "zoetrix-tool: unknown command '%s'\n", argv[1]);
