@@ -10,11 +10,13 @@ void Run(HWND hwnd) {
         g_paused = 0;
         return;
     }
+    if (IsFlic(g_flicPath)) g_haveFile = 1;
     g_playing = 1;
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
     PlaybackEnded(hwnd);
+    PlayPendingFile(hwnd);
 }
 
 void About(HWND hwnd) {
@@ -50,6 +52,8 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             ChooseFlicFile(hwnd, g_flicPath);
             return 0;
+        case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
+        case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -101,5 +105,6 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (GetOpenFileName(&ofn)) {
         CopyPath(name, file);
+        g_haveFile = 1;
     }
 }

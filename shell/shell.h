@@ -14,6 +14,8 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
+inline constexpr WPARAM IDM_PREVFILE = 40102;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -37,6 +39,9 @@ extern HWND g_hwndMain;
 extern std::int16_t g_showTitle;  // 1: caption, frame and menu shown
 extern std::int16_t g_topMost;
 extern char g_flicPath[kPathSize];  // the file Run plays
+// 1 once g_flicPath names a file the user chose or that played (not the default name): the
+// file whose folder Next File and Previous File walk.
+extern std::int16_t g_haveFile;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it

@@ -10,3 +10,8 @@ void FileDropped(HWND hwnd, HDROP drop);  // WM_DROPFILES: plays the first file 
 // Whether `path` opens as a FLIC file; the player on show is left as it is.
 bool IsFlic(const char* path);
 void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback
+// Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes).
+void PlayFileNext(HWND hwnd, const char* path);
+void PlayPendingFile(HWND hwnd);  // after PlayFlic: starts the file PlayFileNext chose
+// Next File (step 1) and Previous File (-1): the neighbouring FLIC file of the folder.
+void StepFolder(HWND hwnd, int step);
