@@ -46,7 +46,7 @@ qtbackend::mpris::PlayerView PlayerNow() {
     qtbackend::mpris::PlayerView view;
     view.playing = g_playing != 0;
     view.paused = g_paused != 0;
-    view.file = g_flicPath;
+    view.file = g_flicLoaded ? g_flicPath : "";
     view.shown = g_playing != 0 && g_player.lpbmi != nullptr;
     view.width = g_player.flicWidth;
     view.height = g_player.flicHeight;

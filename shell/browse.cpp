@@ -33,6 +33,6 @@ void StepFolder(HWND hwnd, int step) {
     // Steps taken while the playback is still ending go on from the file already chosen.
     const char* current = g_nextPath[0] != '\0' ? g_nextPath : g_flicPath;
     char found[kPathSize];
-    if (!g_haveFile || !FindFolderFlic(current, step, found)) return;
+    if (!g_flicLoaded || !FindFolderFlic(current, step, found)) return;
     PlayFileNext(hwnd, found);
 }

@@ -3,13 +3,16 @@
 #include "shell/shell.h"
 #include "shell/window_procs.h"
 
-// Tried on a player of its own so that the one on show keeps its picture and sizes.
+std::int16_t g_flicLoaded = 0;
+
 bool IsFlic(const char* path) {
     FlicPlayer probe;
     if (probe.Open(path) == 0) return false;
     probe.Close();
     return true;
 }
+
+void NotAFlic(HWND hwnd) { MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP); }
 
 void FileDropped(HWND hwnd, HDROP drop) {
     char path[kPathSize];
@@ -24,7 +27,7 @@ void FileDropped(HWND hwnd, HDROP drop) {
         return;
     }
     if (!IsFlic(path)) {
-        MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP);
+        NotAFlic(hwnd);
         return;
     }
     std::strcpy(g_flicPath, path);

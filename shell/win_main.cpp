@@ -7,7 +7,6 @@ HWND g_hwndMain = 0;
 std::int16_t g_showTitle = 1;
 std::int16_t g_topMost = 0;
 char g_flicPath[kPathSize] = "";
-std::int16_t g_haveFile = 0;
 
 namespace {
 

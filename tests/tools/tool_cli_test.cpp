@@ -75,6 +75,25 @@ TEST(ZoetrixTool, ExportWritesEveryFrameRaw) {
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir) / "frames.raw"), 4u * (42 * 22 + 768));
 }
 
+// One pass: frames 0 ... N - 1; the progress line only on a terminal, so none here.
+TEST(ZoetrixTool, ExportWritesOneGif) {
+    std::string path = Generated(flicgen::FlicVariant::Fli, 30, 20, 6);
+    std::filesystem::path gif = std::filesystem::path(path).parent_path() / "anim.gif";
+    ToolRun run = Tool("export " + path + " --format gif --out " + gif.string() + " --width 45");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.keys["frames"], "6");
+    EXPECT_EQ(run.keys["width"], "45");
+    EXPECT_EQ(run.keys["height"], "30");
+    std::ifstream in(gif, std::ios::binary);
+    std::string head(6, '\0');
+    in.read(head.data(), 6);
+    EXPECT_EQ(head, "GIF89a");
+    ToolRun unwritable = Tool("export " + path + " --format gif --out /nonexistent/a.gif");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err, "zoetrix-tool: export: '/nonexistent/a.gif': cannot create a file in that folder\n");
+}
+
 TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     std::string path = Generated(flicgen::FlicVariant::Flc, 16, 10, 4);
     ToolRun bench = Tool("bench " + path + " --loops 3");
@@ -112,6 +131,10 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         {"play /nonexistent/a.fli", "play: '/nonexistent/a.fli': No such file"},
         {"play", "no FILE given"},
         {"nonsense", "unknown command 'nonsense'"},
+        {"export " + notFlic + " --format gif --out /tmp/never.gif", "export: '" + notFlic + "': not a FLIC file"},
+        {"export " + notFlic + " --format gif", "--out OUT.gif is needed"},
+        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw or gif"},
+        {"export " + tall + " --format gif --out " + out + ".gif --width 200", "would be 40000 rows high"},
     };
     // Root reads whatever the permissions say.
     bool rootReads = std::ifstream(locked).good();
