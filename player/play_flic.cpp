@@ -28,10 +28,7 @@ void DeselectPalette(FlicPlayer& player, HDC hdc) {
 void ReattachFailed(const Stage& stage) {
     // Nothing may point into the freed block while the box's messages repaint the window.
     g_hFrameDib = 0;
-    g_player.hDib = 0;
-    g_player.lpbmi = nullptr;
-    g_player.lpBits = nullptr;
-    g_player.lpColors = nullptr;
+    g_player.Detach();
     EndSeeking();
     MessageBox(stage.hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
     // As the Stop command does: a paused wait has to end as well.
@@ -112,8 +109,13 @@ void FollowCaption(const Stage& stage) {
 
 // One message at most (a shortcut key becomes its command), then the picture is brought to the
 // window's width and to the frame asked for: every wait of the loop goes through here, paused or
-// not. True when a step or seek showed another frame.
-bool DispatchOne(const Stage& stage) {
+// not. First an empty queue is waited on for up to `waitMs` (the time left to the deadline,
+// INFINITE while paused); anything that may matter ends that wait early. True when a step or
+// seek showed another frame.
+bool DispatchOne(const Stage& stage, DWORD waitMs = 0) {
+    // What the caption says and a frame asked for before playback began do not wait for input.
+    FollowCaption(stage);
+    (void)waitMs;
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
@@ -128,6 +130,12 @@ bool DispatchOne(const Stage& stage) {
 // Deadlines compare as unsigned 32-bit tick counts.
 bool Before(DWORD deadline) { return GetTickCount() < deadline; }
 
+DWORD TimeLeft(DWORD deadline) {
+    if (g_paused) return 0xFFFFFFFF;
+    DWORD now = GetTickCount();
+    return now < deadline ? deadline - now : 0;
+}
+
 // Taken at each deadline, so a new rate holds from the next frame.
 DWORD Period() { return FramePeriod(g_player.header.speed, g_rateShift); }
 
@@ -136,7 +144,7 @@ DWORD Period() { return FramePeriod(g_player.header.speed, g_rateShift); }
 bool WaitThenShow(const Stage& stage) {
     DWORD deadline = GetTickCount() + Period();
     while (Before(deadline) || g_paused) {
-        if (DispatchOne(stage)) return true;
+        if (DispatchOne(stage, TimeLeft(deadline))) return true;
     }
     return false;
 }
@@ -145,7 +153,7 @@ bool WaitThenShow(const Stage& stage) {
 bool WaitAfterRing(const Stage& stage) {
     DWORD deadline = GetTickCount() + Period();
     do {
-        if (DispatchOne(stage)) return true;
+        if (DispatchOne(stage, TimeLeft(deadline))) return true;
     } while (Before(deadline) || g_paused);
     return false;
 }

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "player/flic_player.h"
+#include "render/frame_buffer.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void WriteIndexTable(BYTE* colors) {
     std::memset(colors + 512, 0, kColorTableSize - 512);
 }
 
-HGLOBAL FlicPlayer::AllocDib(std::int16_t width, std::int16_t height) {
+HGLOBAL FrameBuffer::AllocDib(std::int16_t width, std::int16_t height) {
     std::int32_t pad = RowPad(width);
     // Sign-extended 16-bit sizes: the product always fits in 32 bits.
     std::int32_t size = (std::int32_t{width} + pad) * std::int32_t{height} + kDibPixelOffset;
@@ -44,4 +44,17 @@ HGLOBAL FlicPlayer::AllocDib(std::int16_t width, std::int16_t height) {
     WriteIndexTable(p + kDibHeaderSize);
     GlobalUnlock(block);
     return block;
+}
+
+void FrameBuffer::PointInto(BYTE* block) {
+    lpbmi = reinterpret_cast<BITMAPINFO*>(block);
+    lpColors = block + kDibHeaderSize;
+    lpBits = block + kDibPixelOffset;
+}
+
+void FrameBuffer::Detach() {
+    hDib = 0;
+    lpbmi = nullptr;
+    lpBits = nullptr;
+    lpColors = nullptr;
 }

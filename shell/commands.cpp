@@ -10,12 +10,22 @@ void Run(HWND hwnd) {
         g_paused = 0;
         return;
     }
+    if (!IsFlic(g_flicPath)) {
+        // Refused with a word, and nothing of it, nor of an earlier file, reported as loaded.
+        g_flicLoaded = 0;
+        g_player.flicWidth = 0;
+        g_player.flicHeight = 0;
+        NotAFlic(hwnd);
+        return;
+    }
+    g_flicLoaded = 1;
     g_playing = 1;
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
     g_paused = 0;  // a playback started paused may have ended without a resume
     PlaybackEnded(hwnd);
+    PlayPendingFile(hwnd);
 }
 
 void About(HWND hwnd) {
@@ -38,6 +48,7 @@ void ToggleTopMost(HWND hwnd) {
     SetWindowPos(hwnd, g_topMost ? HWND_NOTOPMOST : HWND_TOPMOST, r.left, r.top, r.right - r.left,
                  r.bottom - r.top, SWP_SHOWWINDOW);
     g_topMost = static_cast<std::int16_t>(1 - g_topMost);
+    CheckMenuItem(MainMenu(hwnd), IDM_TOPMOST, MF_BYCOMMAND | (g_topMost ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace
@@ -51,6 +62,8 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             ChooseFlicFile(hwnd, g_flicPath);
             return 0;
+        case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
+        case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -110,7 +123,12 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = folder;
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (GetOpenFileName(&ofn)) {
-        CopyPath(name, file);
+    if (!GetOpenFileName(&ofn)) return;
+    // A pick that is no FLIC leaves the file chosen before in place, as a refused drop does.
+    if (!IsFlic(file)) {
+        NotAFlic(hwnd);
+        return;
     }
+    CopyPath(name, file);
+    g_flicLoaded = 1;
 }

@@ -14,19 +14,21 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
+inline constexpr WPARAM IDM_PREVFILE = 40102;
 // Finding one's way in the animation (Action menu).
-inline constexpr WPARAM IDM_NEXTFRAME = 40101;
-inline constexpr WPARAM IDM_PREVFRAME = 40102;
-inline constexpr WPARAM IDM_FIRSTFRAME = 40103;
-inline constexpr WPARAM IDM_LASTFRAME = 40104;
-inline constexpr WPARAM IDM_FASTER = 40105;
-inline constexpr WPARAM IDM_SLOWER = 40106;
-inline constexpr WPARAM IDM_NORMALSPEED = 40107;
-inline constexpr WPARAM IDM_PLAYONCE = 40108;
+inline constexpr WPARAM IDM_NEXTFRAME = 40171;
+inline constexpr WPARAM IDM_PREVFRAME = 40172;
+inline constexpr WPARAM IDM_FIRSTFRAME = 40173;
+inline constexpr WPARAM IDM_LASTFRAME = 40174;
+inline constexpr WPARAM IDM_FASTER = 40175;
+inline constexpr WPARAM IDM_SLOWER = 40176;
+inline constexpr WPARAM IDM_NORMALSPEED = 40177;
+inline constexpr WPARAM IDM_PLAYONCE = 40178;
 // Action > Speed: 1/8, 1/4, 1/2, 1, 2, 4 and 8 times the file's speed.
-inline constexpr WPARAM IDM_RATE_1_8 = 40111;
-inline constexpr WPARAM IDM_RATE_1 = 40114;
-inline constexpr WPARAM IDM_RATE_8 = 40117;
+inline constexpr WPARAM IDM_RATE_1_8 = 40181;
+inline constexpr WPARAM IDM_RATE_1 = 40184;
+inline constexpr WPARAM IDM_RATE_8 = 40187;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -53,8 +55,14 @@ extern HWND g_hwndMain;
 extern std::int16_t g_showTitle;  // 1: caption, frame and menu shown
 extern std::int16_t g_topMost;
 extern char g_flicPath[kPathSize];  // the file Run plays
+// 1 once g_flicPath has been found to open as a FLIC; 0 before and after it was refused, when
+// nothing may be reported as loaded.
+extern std::int16_t g_flicLoaded;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
+// The main window's menu, also while the caption-less window has none shown: where the
+// commands' check marks are set (CheckMenuItem).
+HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
@@ -66,6 +74,15 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
+
+// Orders file names as a file manager shows them: case aside, and digit runs by their values
+// ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
+int NaturalCompare(const char* a, const char* b);
+// The FLIC file (by its header) after `current` in its folder (step 1), or before it (step -1),
+// in NaturalCompare order, wrapping round at the ends; other files are passed over. Its path
+// goes into `found` (kPathSize bytes), in `current`'s folder as `current` names it. FALSE when
+// the folder holds none.
+BOOL FindFolderFlic(const char* current, int step, char* found);
 
 // x, y, width and height for CreateWindow in left, top, right, bottom; sets g_topMost and
 // g_showTitle.

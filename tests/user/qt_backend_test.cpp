@@ -84,15 +84,16 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
             seen << popup->text() + "/" + (item->isSeparator() ? "-" : item->text() + "=" + item->data().toString());
     }
     // After the tab: the shortcut, which QMenu shows at the right of the item.
-    QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/-",
+    QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/&Next File\tPgDn=40101",
+                         "&File/Pre&vious File\tPgUp=40102", "&File/-",
                          "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
-                         "&Action/-",                   "&Action/&Next Frame\tRight=40101",
-                         "&Action/Pre&vious Frame\tLeft=40102", "&Action/&First Frame\tHome=40103",
-                         "&Action/&Last Frame\tEnd=40104", "&Action/-",
-                         "&Action/F&aster\t]=40105",    "&Action/Slo&wer\t[=40106",
-                         "&Action/Normal Spee&d\tBackspace=40107", "&Action/Sp&eed=",
-                         "&Action/Play &Once=40108",    "&Action/Top &Most=40013",
+                         "&Action/-",                   "&Action/&Next Frame\tRight=40171",
+                         "&Action/Pre&vious Frame\tLeft=40172", "&Action/&First Frame\tHome=40173",
+                         "&Action/&Last Frame\tEnd=40174", "&Action/-",
+                         "&Action/F&aster\t]=40175",    "&Action/Slo&wer\t[=40176",
+                         "&Action/Normal Spee&d\tBackspace=40177", "&Action/Sp&eed=",
+                         "&Action/Play &Once=40178",    "&Action/Top &Most=40013",
                          "&Action/-",
                          "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
                          "&Help/&About=40011"};
@@ -105,7 +106,7 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     MSG rate{};
     ASSERT_EQ(GetMessage(&rate, 0, 0, 0), 1);
     EXPECT_EQ(rate.message, WM_COMMAND);
-    EXPECT_EQ(rate.wParam, 40115);
+    EXPECT_EQ(rate.wParam, 40185);
 
     bar->actions()[1]->menu()->actions()[14]->trigger();  // Top Most
     MSG msg{};

@@ -28,30 +28,31 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     HMENU menu = LoadMenu(0, MAKEINTRESOURCE(101));
     ASSERT_NE(menu, 0);
     std::vector<FlatItem> expected{
-        {"&File", "&Open\tCtrl+O", 40005},   {"&File", "", 0},
+        {"&File", "&Open\tCtrl+O", 40005},   {"&File", "&Next File\tPgDn", 40101},
+        {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
-        {"&Action", "", 0},                  {"&Action", "&Next Frame\tRight", 40101},
-        {"&Action", "Pre&vious Frame\tLeft", 40102}, {"&Action", "&First Frame\tHome", 40103},
-        {"&Action", "&Last Frame\tEnd", 40104}, {"&Action", "", 0},
-        {"&Action", "F&aster\t]", 40105},    {"&Action", "Slo&wer\t[", 40106},
-        {"&Action", "Normal Spee&d\tBackspace", 40107}, {"&Action", "Sp&eed", 0},
-        {"&Action", "Play &Once", 40108},    {"&Action", "Top &Most", 40013},
+        {"&Action", "", 0},                  {"&Action", "&Next Frame\tRight", 40171},
+        {"&Action", "Pre&vious Frame\tLeft", 40172}, {"&Action", "&First Frame\tHome", 40173},
+        {"&Action", "&Last Frame\tEnd", 40174}, {"&Action", "", 0},
+        {"&Action", "F&aster\t]", 40175},    {"&Action", "Slo&wer\t[", 40176},
+        {"&Action", "Normal Spee&d\tBackspace", 40177}, {"&Action", "Sp&eed", 0},
+        {"&Action", "Play &Once", 40178},    {"&Action", "Top &Most", 40013},
         {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
-    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[1].separator);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[3].separator);
 
     const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[1].popup);
     const platform::Menu* speed = platform::FindMenu(action->items[12].popup);
     ASSERT_NE(speed, nullptr);
     std::vector<std::pair<std::string, WORD>> rates;
     for (const auto& item : speed->items) rates.emplace_back(item.text, item.id);
-    std::vector<std::pair<std::string, WORD>> expectedRates{{"1/8x", 40111}, {"1/4x", 40112}, {"1/2x", 40113},
-                                                            {"1x", 40114},   {"2x", 40115},   {"4x", 40116},
-                                                            {"8x", 40117}};
+    std::vector<std::pair<std::string, WORD>> expectedRates{{"1/8x", 40181}, {"1/4x", 40182}, {"1/2x", 40183},
+                                                            {"1x", 40184},   {"2x", 40185},   {"4x", 40186},
+                                                            {"8x", 40187}};
     EXPECT_EQ(rates, expectedRates);
 }
 
@@ -64,7 +65,7 @@ TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
     EXPECT_EQ(about->fontName, "MS Sans Serif");
     EXPECT_EQ(about->fontPoints, 8);
     EXPECT_EQ(about->width, 137);
-    EXPECT_EQ(about->height, 148);
+    EXPECT_EQ(about->height, 136);
     EXPECT_EQ(about->style, WS_POPUP | WS_VISIBLE | DS_MODALFRAME | WS_CAPTION);
     EXPECT_EQ(about->style & WS_SYSMENU, 0u);
 
@@ -83,7 +84,13 @@ TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
     EXPECT_EQ(ok.kind, ControlKind::DefaultPushButton);
     EXPECT_EQ(ok.text, "OK");
     EXPECT_EQ(ok.id, IDOK);
-    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 126, 50, 14));
+    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 114, 50, 14));
+    EXPECT_EQ(about->controls[1].text, "Plays Fli and Flc animation files");
+    // The rule follows the version line without an empty band between them.
+    const auto& version = about->controls[2];
+    const auto& rule = about->controls[3];
+    ASSERT_EQ(rule.kind, ControlKind::GroupBox);
+    EXPECT_LE(rule.y - (version.y + version.height), 2);
 }
 
 TEST(Resources, LayoutTurnsDialogUnitsIntoPixelsOfTheFont) {
