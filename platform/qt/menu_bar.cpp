@@ -23,7 +23,8 @@ void AddItems(Container* container, HMENU menu, HWND hwnd) {
         } else if (item.popup != 0) {
             QMenu* popup = container->addMenu(text);
             HMENU handle = item.popup;
-            // The program may change a popup when it is told it opens, so it is built anew then.
+            // The program may change a popup (items, check marks) at any time, and when it is
+            // told it opens: so it is built anew then.
             QObject::connect(popup, &QMenu::aboutToShow, [popup, handle, hwnd, position] {
                 platform::input::MenuOpening(hwnd, handle, position);
                 FillMenu(popup, handle, hwnd);
@@ -33,6 +34,9 @@ void AddItems(Container* container, HMENU menu, HWND hwnd) {
             QAction* action = container->addAction(text);
             action->setData(item.id);
             action->setEnabled(!item.grayed);
+            // Only a checked item is checkable, so the others draw no empty box.
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
             WORD id = item.id;
             QObject::connect(action, &QAction::triggered, [hwnd, id] { platform::input::MenuCommand(hwnd, id); });
         }

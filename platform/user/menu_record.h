@@ -15,6 +15,7 @@ struct MenuItem {
     HMENU popup = 0;  // the submenu of a popup entry
     bool separator = false;
     bool grayed = false;
+    bool checked = false;  // shown with a check mark
 };
 
 struct Menu {

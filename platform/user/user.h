@@ -129,6 +129,15 @@ int GetMenuItemCount(HMENU menu);  // -1 for a handle that is not a menu
 BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text);
 // Removes the entry at `position` (MF_BYPOSITION only), destroying its submenu if it has one.
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+// By command id (MF_BYCOMMAND), in the menu and its popups. CheckMenuItem sets or clears the
+// item's check mark and returns its former state (MF_CHECKED or MF_UNCHECKED), or -1 when no
+// item has the id; GetMenuState returns MF_CHECKED or 0, or -1 likewise. Backends read the
+// mark from the menu record whenever they show the menu.
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // ---- Messages ----------------------------------------------------------------------------
 inline constexpr UINT WM_NULL = 0x0000;
