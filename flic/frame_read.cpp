@@ -29,7 +29,9 @@ HGLOBAL ChunkBuffer(HGLOBAL& hData, LONG n) {
         return hData;
     }
     if (GlobalSize(hData) >= size) return hData;
-    return GlobalReAlloc(hData, size, GMEM_ZEROINIT);
+    HGLOBAL grown = GlobalReAlloc(hData, size, GMEM_ZEROINIT);
+    if (grown != 0) hData = grown;
+    return grown;
 }
 
 // Hands `body` to the decoder of `type`; false for the types that have none.

@@ -9,8 +9,8 @@ constexpr int kBandGap = 10;
 
 void DrawBand(const FlicPlayer& player, const RedrawRect& rect) {
     int width = rect.maxCol - rect.minCol;
-    // One row below the lowest line's first row, whatever that line's repeat.
-    int height = rect.maxRow - rect.minRow + 2;
+    // One row below the lowest line's first row, and at least every copy row the lines wrote.
+    int height = std::max(rect.maxRow - rect.minRow + 2, rect.endRow - rect.minRow);
     if (width > 0 && height > 0) DrawRectangle(player, rect.minCol, rect.minRow, width, height);
 }
 
@@ -58,6 +58,7 @@ void DecodeLine(ByteReader& reader, FlicPlayer& player, int y, const LineStart& 
     if (line.HasRow()) {
         rect.minRow = std::min(rect.minRow, line.displayRow());
         rect.maxRow = std::max(rect.maxRow, line.displayRow());
+        rect.endRow = std::max(rect.endRow, line.displayRow() + player.rowRepeat[y]);
     }
     bool complete = DecodePackets(reader, line, start.packetCount, 2, rect);
     // Written after the packets, so it decides the colour of the last column; a body that ends

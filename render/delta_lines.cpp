@@ -3,7 +3,7 @@
 #include <algorithm>
 
 RedrawRect EmptyRedrawRect(const FlicPlayer& player) {
-    return {player.bufWidth, -1, player.bufHeight, -1};
+    return {player.bufWidth, -1, player.bufHeight, -1, -1};
 }
 
 DeltaLine::DeltaLine(FlicPlayer& player, int y)

@@ -12,9 +12,10 @@
 #include "render/pixel_placement.h"
 
 // Display columns minCol ... maxCol - 1 and display rows minRow ... maxRow (DELTA_FLC's
-// bounds; DELTA_FLI takes its rows from its header). Empty when maxCol <= minCol.
+// bounds; DELTA_FLI takes its rows from its header); endRow is one past the last display row
+// the lines' copies reach. Empty when maxCol <= minCol.
 struct RedrawRect {
-    int minCol, maxCol, minRow, maxRow;
+    int minCol, maxCol, minRow, maxRow, endRow;
 };
 RedrawRect EmptyRedrawRect(const FlicPlayer& player);
 

@@ -37,6 +37,9 @@ extern HWND g_hwndMain;
 extern std::int16_t g_showTitle;  // 1: caption, frame and menu shown
 extern std::int16_t g_topMost;
 extern char g_flicPath[kPathSize];  // the file Run plays
+// 1 once g_flicPath has been found to open as a FLIC; 0 before and after it was refused, when
+// nothing may be reported as loaded.
+extern std::int16_t g_flicLoaded;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it

@@ -23,9 +23,10 @@ inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 
 // A block of size bytes (blocks of any size up to the allocation bound); 0 when refused.
 HGLOBAL GlobalAlloc(UINT flags, DWORD size);
-// Grows or shrinks a block; with GMEM_ZEROINIT the grown part is zero-filled. The block may
-// move (pointers from GlobalLock are then stale). Returns the handle, or 0 and the block is
-// left as it was.
+// Grows or shrinks a block; with GMEM_ZEROINIT the grown part is zero-filled. A locked block
+// never moves, so its pointers stay valid: it is resized within the bytes it already has (a
+// shrunk block keeps them) or refused. An unlocked one may move. Returns the handle to use
+// from then on, or 0 and the block is left as it was.
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 DWORD GlobalSize(HGLOBAL mem);  // 0 for a handle that is not a global block
 LPVOID GlobalLock(HGLOBAL mem);  // counts locks; null for a bad handle
@@ -39,6 +40,9 @@ inline constexpr UINT LMEM_ZEROINIT = 0x0040;
 
 // The size is 32-bit here so that no table size can be truncated on the way in.
 HLOCAL LocalAlloc(UINT flags, DWORD bytes);
+// As GlobalReAlloc: a locked block never moves.
+HLOCAL LocalReAlloc(HLOCAL mem, DWORD bytes, UINT flags);
+DWORD LocalSize(HLOCAL mem);  // 0 for a handle that is not a local block
 LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 HLOCAL LocalHandle(const void* address);  // the handle of the block that starts at address

@@ -129,7 +129,7 @@ TEST_F(Attach, SecondAttachRebuildsTablesAndSelectsThePalette) {
     ASSERT_NE(b2, 0);
     EXPECT_EQ(kernel_testing::LiveLocalBlocks(), localsAttached);  // four freed, four made
     EXPECT_EQ(p.colStart[16], 32);
-    EXPECT_EQ(p.rowRepeat[1], 1);
+    EXPECT_EQ(p.rowRepeat[1], 2);  // the last line reaches the bottom: rows 2 and 3
     EXPECT_EQ(p.hPalette, palette);
     EXPECT_EQ(p.hOldPalette, 0);  // dc2 had the default palette
     EXPECT_EQ(s2.At(0, 0), 0x0A141Eu);  // frame 0 drawn in the first file's colours
