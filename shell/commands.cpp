@@ -24,6 +24,7 @@ void Run(HWND hwnd) {
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
     PlaybackEnded(hwnd);
+    PlayPendingFile(hwnd);
 }
 
 void About(HWND hwnd) {
@@ -59,6 +60,8 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             ChooseFlicFile(hwnd, g_flicPath);
             return 0;
+        case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
+        case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
