@@ -115,7 +115,7 @@ void FollowCaption(const Stage& stage) {
 bool DispatchOne(const Stage& stage, DWORD waitMs = 0) {
     // What the caption says and a frame asked for before playback began do not wait for input.
     FollowCaption(stage);
-    (void)waitMs;
+    if (waitMs != 0 && g_seekTo < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
@@ -131,7 +131,7 @@ bool DispatchOne(const Stage& stage, DWORD waitMs = 0) {
 bool Before(DWORD deadline) { return GetTickCount() < deadline; }
 
 DWORD TimeLeft(DWORD deadline) {
-    if (g_paused) return 0xFFFFFFFF;
+    if (g_paused) return INFINITE;
     DWORD now = GetTickCount();
     return now < deadline ? deadline - now : 0;
 }

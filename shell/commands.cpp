@@ -19,6 +19,7 @@ void Run(HWND hwnd) {
         return;
     }
     g_flicLoaded = 1;
+    RememberRecentFile(g_flicPath);
     g_playing = 1;
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
@@ -88,6 +89,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_PLAYONCE: return Navigate(hwnd, id);
         default:
             if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
+            if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);
             return 0;  // IDM_TOOLS and unknown ids do nothing
     }
 }
