@@ -72,6 +72,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             g_hFrameDib = 0;
             GetWindowRect(hwnd, &g_normalRect);
             DragAcceptFiles(hwnd, TRUE);
+            ShowNavigationChecks(hwnd);
             return 0;
         case WM_DESTROY:
             if (g_hFrameDib != 0) {

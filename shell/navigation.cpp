@@ -39,25 +39,44 @@ void Step(HWND hwnd, WPARAM id) {
 
 void SetRateShift(int shift) { g_rateShift = static_cast<std::int16_t>(std::clamp(shift, kMinRateShift, kMaxRateShift)); }
 
+void Check(HMENU menu, WPARAM id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+
 }  // namespace
 
-LRESULT Navigate(HWND hwnd, WPARAM id) {
+void ShowNavigationChecks(HWND hwnd) {
+    HMENU menu = MainMenu(hwnd);
+    Check(menu, IDM_PLAYONCE, g_playOnce != 0);
+    for (WPARAM id = IDM_RATE_1_8; id <= IDM_RATE_8; ++id)
+        Check(menu, id, static_cast<int>(id) - static_cast<int>(IDM_RATE_1) == g_rateShift);
+}
+
+namespace {
+
+void ChangeNavigation(HWND hwnd, WPARAM id) {
     switch (id) {
         case IDM_NEXTFRAME:
         case IDM_PREVFRAME:
         case IDM_FIRSTFRAME:
-        case IDM_LASTFRAME: Step(hwnd, id); return 0;
-        case IDM_FASTER: SetRateShift(g_rateShift + 1); return 0;
-        case IDM_SLOWER: SetRateShift(g_rateShift - 1); return 0;
-        case IDM_NORMALSPEED: SetRateShift(0); return 0;
+        case IDM_LASTFRAME: Step(hwnd, id); return;
+        case IDM_FASTER: SetRateShift(g_rateShift + 1); return;
+        case IDM_SLOWER: SetRateShift(g_rateShift - 1); return;
+        case IDM_NORMALSPEED: SetRateShift(0); return;
         case IDM_PLAYONCE:
             g_playOnce = static_cast<std::int16_t>(1 - g_playOnce);
             g_playOnceChosen = 1;
-            return 0;
+            return;
         default:
             if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) SetRateShift(static_cast<int>(id) - static_cast<int>(IDM_RATE_1));
-            return 0;
+            return;
     }
+}
+
+}  // namespace
+
+LRESULT Navigate(HWND hwnd, WPARAM id) {
+    ChangeNavigation(hwnd, id);
+    ShowNavigationChecks(hwnd);
+    return 0;
 }
 
 void GoToFrame(HWND hwnd, std::int16_t frame) {

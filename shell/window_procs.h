@@ -20,4 +20,5 @@ void PlayRecentFile(HWND hwnd, int index);  // an item of Recent Files, as Next 
 bool IsFlic(const char* path);
 void NotAFlic(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
+void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME

@@ -65,9 +65,16 @@ TEST_F(NavigationTest, SpeedKeysStepThroughTheRatesWithinTheirBounds) {
     note(1150);
     MenuAt(1160, IDM_RATE_1_8);
     note(1170);
+    // The Speed submenu checks the rate in effect, and only that one.
+    std::vector<WPARAM> checked;
+    backend().At(1180, [&] {
+        for (WPARAM id = IDM_RATE_1_8; id <= IDM_RATE_8; ++id)
+            if (GetMenuState(GetMenu(g_hwndMain), id, MF_BYCOMMAND) == MF_CHECKED) checked.push_back(id);
+    });
     CloseAt(1200);
     RunWinMain("");
     EXPECT_EQ(rates, (std::vector<int>{3, 0, -2, -3}));
+    EXPECT_EQ(checked, (std::vector<WPARAM>{IDM_RATE_1_8}));
     EXPECT_EQ(ReadIni().find("Once"), std::string::npos) << ReadIni();  // neither is saved unasked
     EXPECT_EQ(ReadIni().find("Rate"), std::string::npos) << ReadIni();
 }
@@ -75,18 +82,26 @@ TEST_F(NavigationTest, SpeedKeysStepThroughTheRatesWithinTheirBounds) {
 TEST_F(NavigationTest, PlayOnceIsSavedOnlyOnceTheUserSwitchedIt) {
     WriteIni("[Position]\nX=10\n[Attributes]\nTop=0\nOnce=1\n");
     int once = -1;
-    backend().At(1100, [&] { once = g_playOnce; });
+    UINT mark = 0, markAfter = 0;
+    backend().At(1100, [&] {
+        once = g_playOnce;
+        mark = GetMenuState(GetMenu(g_hwndMain), IDM_PLAYONCE, MF_BYCOMMAND);
+    });
     CloseAt(1200);
     RunWinMain("");
     EXPECT_EQ(once, 1);
+    EXPECT_EQ(mark, MF_CHECKED);
     EXPECT_NE(ReadIni().find("Once=1\n"), std::string::npos) << ReadIni();
 
     ForgetRun();
+    backend().SetTickCount(1000);
     WriteIni("; mine\n[Attributes]\nTop=0\n");
     MenuAt(1100, IDM_PLAYONCE);
+    backend().At(1150, [&] { markAfter = GetMenuState(GetMenu(g_hwndMain), IDM_PLAYONCE, MF_BYCOMMAND); });
     CloseAt(1200);
     RunWinMain("");
     EXPECT_NE(ReadIni().find("Once=1\n"), std::string::npos) << ReadIni();
+    EXPECT_EQ(markAfter, MF_CHECKED);
     EXPECT_NE(ReadIni().find("; mine\n"), std::string::npos);
 }
 
