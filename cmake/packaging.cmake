@@ -54,6 +54,11 @@ if(TARGET zoetrix)
     endif()")
 endif()
 
+# File managers make the pictures of FLIC files with zoetrix-tool.
+if(TARGET zoetrix-tool)
+  install(FILES ${zoetrix_packaging}/zoetrix.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+endif()
+
 # Manual pages, compressed as Debian keeps them.
 find_program(ZOETRIX_GZIP gzip)
 set(man_outputs "")
@@ -85,7 +90,7 @@ set(CPACK_PACKAGE_VENDOR "Zoetrix developers")
 set(CPACK_PACKAGE_CONTACT "Zoetrix developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for FLIC animations (FLI and FLC)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Zoetrix plays the FLI and FLC animations of Autodesk Animator in a desktop\n"
+  "Zoetrix plays FLIC animations (FLI and FLC files) in a desktop\n"
   "window, looping at the animation's own speed and scaling the picture to the\n"
   "width of the window.\n"
   "\n"

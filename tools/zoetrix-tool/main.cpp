@@ -14,6 +14,7 @@ const std::map<std::string, Command>& Commands() {
         {"export", RunExport},
         {"bench", RunBench},
         {"play", RunPlay},
+        {"thumbnail", RunThumbnail},
     };
     return commands;
 }
@@ -24,10 +25,14 @@ int Usage(FILE* out) {
                  "  info FILE      header fields and chunk counts\n"
                  "  export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]\n"
                  "                 the frame buffer after each frame\n"
+                 "  export FILE --format gif --out OUT.gif [--width W] [--palette-device]\n"
+                 "                 one pass as an animated GIF that loops\n"
                  "  bench FILE [--width W] [--loops L] [--palette-device]\n"
                  "                 decoding and drawing speed without waits\n"
                  "  play FILE [--width W] [--seconds S]\n"
                  "                 real-time playback on a window in memory: timing and processor use\n"
+                 "  thumbnail FILE OUT.png [--size N]\n"
+                 "                 a PNG of the first frame with a picture, N (256) on its longer side\n"
                  "  --version      the version\n");
     return out == stdout ? 0 : 2;
 }
