@@ -116,6 +116,19 @@ HMENU GetMenu(HWND hwnd);
 // changes. The menu that was shown is not destroyed.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;  // shown, but cannot be chosen
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+// The submenu of the popup entry at `position`; 0 for other entries and bad positions.
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);  // -1 for a handle that is not a menu
+// Adds an item with command id `id` (MF_STRING, optionally MF_GRAYED) or a separator
+// (MF_SEPARATOR) at the end of the menu. A window shows the change the next time the menu
+// opens (each popup is sent WM_INITMENUPOPUP first, so it can be brought up to date then).
+BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text);
+// Removes the entry at `position` (MF_BYPOSITION only), destroying its submenu if it has one.
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 // By command id (MF_BYCOMMAND), in the menu and its popups. CheckMenuItem sets or clears the
 // item's check mark and returns its former state (MF_CHECKED or MF_UNCHECKED), or -1 when no
 // item has the id; GetMenuState returns MF_CHECKED or 0, or -1 likewise. Backends read the
@@ -141,6 +154,8 @@ inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+// Sent as a popup opens: wParam the popup's menu, LOWORD(lParam) its place in its parent.
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -156,6 +171,12 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+inline constexpr DWORD QS_ALLINPUT = 0x04FF;
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -169,9 +190,18 @@ struct MSG {
 // all). Posted messages come first, in order, then WM_QUIT, then WM_PAINT for a visible window
 // with an update region. Returns 0 for WM_QUIT, -1 for an unknown hwnd, 1 otherwise.
 int GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
-// As GetMessage, without waiting: with nothing to return it lets the processor rest for at
-// most about a millisecond (waking at once for new input) and returns 0.
+// As GetMessage, without waiting: with nothing to return it returns 0. A program that looks
+// at an empty queue again with nothing handled, drawn or waited for in between is polling: that
+// look lets the processor rest for at most about a millisecond (waking at once for new input).
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
+// Sleeps until something arrives that may matter to the program (a message for its queue,
+// input, a call of a bus peer, an event of the window system) or `timeoutMs` have passed
+// (INFINITE: no limit), so a program can wait for a deadline without polling. There are no
+// waitable objects here: `count` must be 0 (else WAIT_FAILED), and any input wakes it,
+// whatever `wakeMask` says. WAIT_OBJECT_0 at once when a message is waiting and when
+// something arrived, WAIT_TIMEOUT when the time ran out; what arrived may have been handled
+// without a message (a flag set by a peer), so the caller looks at its state again either way.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
 BOOL TranslateMessage(const MSG* msg);  // no keyboard translation is needed: always 0
 LONG DispatchMessage(const MSG* msg);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
