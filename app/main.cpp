@@ -14,6 +14,7 @@
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
 #include "platform/qt/stop_signals.h"
+#include "platform/user/class_share.h"
 #include "platform/user/input.h"
 #include "platform/user/instance.h"
 #include "shell/shell.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, IDM_EXIT, 0);
     });
     if (!handOver.empty()) DropOnceShown(handOver);
+    platform::SetProgramExports({{"MainWndProc", MainWndProc}});
     platform::ProgramInstance instance = platform::StartProgramInstance();
     // WinMain makes the main window; the bridge looks it up for each request.
     qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });
