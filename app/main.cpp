@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "Zoetrix 1.01";
-
 void PrintHelp() {
     std::printf(
         "usage: zoetrix [FILE [MT]]\n"
@@ -48,7 +46,7 @@ qtbackend::mpris::PlayerView PlayerNow() {
     qtbackend::mpris::PlayerView view;
     view.playing = g_playing != 0;
     view.paused = g_paused != 0;
-    view.file = g_flicPath;
+    view.file = g_flicLoaded ? g_flicPath : "";
     view.shown = g_playing != 0 && g_player.lpbmi != nullptr;
     view.width = g_player.flicWidth;
     view.height = g_player.flicHeight;
@@ -104,7 +102,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", kVersion);
+        std::printf("zoetrix %s\n", ZOETRIX_VERSION);
         return 0;
     }
     if (!HasDisplay()) {

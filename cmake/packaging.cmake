@@ -54,6 +54,11 @@ if(TARGET zoetrix)
     endif()")
 endif()
 
+# File managers make the pictures of FLIC files with zoetrix-tool.
+if(TARGET zoetrix-tool)
+  install(FILES ${zoetrix_packaging}/zoetrix.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+endif()
+
 # Manual pages, compressed as Debian keeps them.
 find_program(ZOETRIX_GZIP gzip)
 set(man_outputs "")

@@ -1,4 +1,6 @@
-#include "player/flic_player.h"
+#include <algorithm>
+
+#include "render/frame_buffer.h"
 
 namespace {
 
@@ -18,15 +20,18 @@ void FillStarts(std::int16_t* table, int last, double scale) {
     for (int i = 0; i <= last; ++i) table[i] = static_cast<std::int16_t>(scale * i);
 }
 
-void FillRepeats(std::int16_t* repeat, const std::int16_t* start, int count) {
+// The last column (line) reaches the frame buffer's edge: the start table's last product can
+// truncate one short of the buffer size, and a repeat of 1 would leave the enlarged picture's
+// edge in colour 0. Never past the edge, never below 0.
+void FillRepeats(std::int16_t* repeat, const std::int16_t* start, int count, int bufSize) {
     if (count < 1) return;  // no last entry to set
     for (int i = 0; i < count; ++i) repeat[i] = static_cast<std::int16_t>(start[i + 1] - start[i]);
-    repeat[count - 1] = 1;
+    repeat[count - 1] = static_cast<std::int16_t>(std::max(0, bufSize - start[count - 1]));
 }
 
 }  // namespace
 
-int FlicPlayer::BuildScaleTables() {
+int FrameBuffer::BuildScaleTables() {
     // Attach refuses animations below 1 x 1; called on one anyway, no repeat table gets a last entry.
     FreeTable(colStart);
     colStart = NewTable(flicWidth + 2);
@@ -41,8 +46,8 @@ int FlicPlayer::BuildScaleTables() {
     FreeTable(rowRepeat);
     rowRepeat = NewTable(flicHeight + 2);
     if (colRepeat == nullptr) return 0;
-    FillRepeats(colRepeat, colStart, flicWidth);
+    FillRepeats(colRepeat, colStart, flicWidth, bufWidth);
     if (rowRepeat == nullptr) return 0;
-    FillRepeats(rowRepeat, rowStart, flicHeight);
+    FillRepeats(rowRepeat, rowStart, flicHeight, bufHeight);
     return 1;
 }

@@ -10,11 +10,21 @@ void Run(HWND hwnd) {
         g_paused = 0;
         return;
     }
+    if (!IsFlic(g_flicPath)) {
+        // Refused with a word, and nothing of it, nor of an earlier file, reported as loaded.
+        g_flicLoaded = 0;
+        g_player.flicWidth = 0;
+        g_player.flicHeight = 0;
+        NotAFlic(hwnd);
+        return;
+    }
+    g_flicLoaded = 1;
     g_playing = 1;
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
     PlaybackEnded(hwnd);
+    PlayPendingFile(hwnd);
 }
 
 void About(HWND hwnd) {
@@ -50,6 +60,8 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             ChooseFlicFile(hwnd, g_flicPath);
             return 0;
+        case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
+        case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -99,7 +111,12 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = folder;
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (GetOpenFileName(&ofn)) {
-        CopyPath(name, file);
+    if (!GetOpenFileName(&ofn)) return;
+    // A pick that is no FLIC leaves the file chosen before in place, as a refused drop does.
+    if (!IsFlic(file)) {
+        NotAFlic(hwnd);
+        return;
     }
+    CopyPath(name, file);
+    g_flicLoaded = 1;
 }

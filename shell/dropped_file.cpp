@@ -3,10 +3,8 @@
 #include "shell/shell.h"
 #include "shell/window_procs.h"
 
-namespace {
+std::int16_t g_flicLoaded = 0;
 
-// Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
-// its picture and sizes.
 bool IsFlic(const char* path) {
     FlicPlayer probe;
     if (probe.Open(path) == 0) return false;
@@ -14,7 +12,7 @@ bool IsFlic(const char* path) {
     return true;
 }
 
-}  // namespace
+void NotAFlic(HWND hwnd) { MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP); }
 
 void FileDropped(HWND hwnd, HDROP drop) {
     char path[kPathSize];
@@ -29,7 +27,7 @@ void FileDropped(HWND hwnd, HDROP drop) {
         return;
     }
     if (!IsFlic(path)) {
-        MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP);
+        NotAFlic(hwnd);
         return;
     }
     std::strcpy(g_flicPath, path);

@@ -14,6 +14,8 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
+inline constexpr WPARAM IDM_PREVFILE = 40102;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -37,6 +39,9 @@ extern HWND g_hwndMain;
 extern std::int16_t g_showTitle;  // 1: caption, frame and menu shown
 extern std::int16_t g_topMost;
 extern char g_flicPath[kPathSize];  // the file Run plays
+// 1 once g_flicPath has been found to open as a FLIC; 0 before and after it was refused, when
+// nothing may be reported as loaded.
+extern std::int16_t g_flicLoaded;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
@@ -49,6 +54,15 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
+
+// Orders file names as a file manager shows them: case aside, and digit runs by their values
+// ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
+int NaturalCompare(const char* a, const char* b);
+// The FLIC file (by its header) after `current` in its folder (step 1), or before it (step -1),
+// in NaturalCompare order, wrapping round at the ends; other files are passed over. Its path
+// goes into `found` (kPathSize bytes), in `current`'s folder as `current` names it. FALSE when
+// the folder holds none.
+BOOL FindFolderFlic(const char* current, int step, char* found);
 
 // x, y, width and height for CreateWindow in left, top, right, bottom; sets g_topMost and
 // g_showTitle.

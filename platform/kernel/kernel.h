@@ -16,6 +16,24 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 // Returns 0, or HFILE_ERROR for a handle that is not an open file.
 HFILE _lclose(HFILE file);
 
+// ---- Folder listing (the C run-time's _findfirst family) ----------------------------------
+inline constexpr unsigned _A_SUBDIR = 0x10;
+
+struct _finddata_t {
+    unsigned attrib;  // _A_SUBDIR for a folder, 0 for any other entry
+    char name[260];  // the entry's name, without its folder
+};
+
+// The entries of the folder of `spec` ("folder/pattern", or a pattern in the current folder)
+// whose names match the pattern (`*` and `?`), "." and ".." left out, in the system's order.
+// Fills `data` with the first; returns a search handle for _findnext, or -1 when the folder
+// cannot be read or nothing matches (nothing to close then).
+std::intptr_t _findfirst(const char* spec, _finddata_t* data);
+// The next entry; 0, or -1 at the end or for a handle that is not a search.
+int _findnext(std::intptr_t handle, _finddata_t* data);
+// Ends a search; 0, or -1 for a handle that is not a search.
+int _findclose(std::intptr_t handle);
+
 // ---- Global memory -----------------------------------------------------------------------
 inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
@@ -23,9 +41,10 @@ inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 
 // A block of size bytes (blocks of any size up to the allocation bound); 0 when refused.
 HGLOBAL GlobalAlloc(UINT flags, DWORD size);
-// Grows or shrinks a block; with GMEM_ZEROINIT the grown part is zero-filled. The block may
-// move (pointers from GlobalLock are then stale). Returns the handle, or 0 and the block is
-// left as it was.
+// Grows or shrinks a block; with GMEM_ZEROINIT the grown part is zero-filled. A locked block
+// never moves, so its pointers stay valid: it is resized within the bytes it already has (a
+// shrunk block keeps them) or refused. An unlocked one may move. Returns the handle to use
+// from then on, or 0 and the block is left as it was.
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 DWORD GlobalSize(HGLOBAL mem);  // 0 for a handle that is not a global block
 LPVOID GlobalLock(HGLOBAL mem);  // counts locks; null for a bad handle
@@ -39,6 +58,9 @@ inline constexpr UINT LMEM_ZEROINIT = 0x0040;
 
 // The size is 32-bit here so that no table size can be truncated on the way in.
 HLOCAL LocalAlloc(UINT flags, DWORD bytes);
+// As GlobalReAlloc: a locked block never moves.
+HLOCAL LocalReAlloc(HLOCAL mem, DWORD bytes, UINT flags);
+DWORD LocalSize(HLOCAL mem);  // 0 for a handle that is not a local block
 LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 HLOCAL LocalHandle(const void* address);  // the handle of the block that starts at address

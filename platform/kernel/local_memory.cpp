@@ -1,82 +1,30 @@
-#include <cstdlib>
-#include <unordered_map>
-
-#include "platform/handles.h"
-#include "platform/kernel/alloc_policy.h"
+#include "platform/kernel/heap.h"
 
 namespace {
 
-struct LocalBlock {
-    void* data = nullptr;
-    int locks = 0;
-};
-
-std::unordered_map<HLOCAL, LocalBlock>& Blocks() {
+kernel_internal::Heap& Locals() {
     // Never destroyed: the player releases its blocks from a static destructor.
-    static auto* blocks = new std::unordered_map<HLOCAL, LocalBlock>;
-    return *blocks;
-}
-std::unordered_map<const void*, HLOCAL>& ByAddress() {
-    // Never destroyed: the player releases its blocks from a static destructor.
-    static auto* byAddress = new std::unordered_map<const void*, HLOCAL>;
-    return *byAddress;
-}
-
-LocalBlock* Find(HLOCAL mem) {
-    if (platform::KindOf(mem) != platform::HandleKind::Local) return nullptr;
-    auto it = Blocks().find(mem);
-    return it == Blocks().end() ? nullptr : &it->second;
+    static auto* heap = new kernel_internal::Heap(platform::HandleKind::Local, kernel_testing::AllocKind::Local);
+    return *heap;
 }
 
 }  // namespace
 
-HLOCAL LocalAlloc(UINT flags, DWORD bytes) {
-    if (!kernel_internal::AllocationAllowed(kernel_testing::AllocKind::Local, bytes)) return 0;
-    std::size_t size = bytes == 0 ? 1 : bytes;
-    void* data = (flags & LMEM_ZEROINIT) != 0 ? std::calloc(size, 1) : std::malloc(size);
-    if (data == nullptr) return 0;
-    HLOCAL handle = platform::NewHandle(platform::HandleKind::Local);
-    if (handle == 0) {
-        std::free(data);
-        return 0;
-    }
-    Blocks()[handle] = LocalBlock{data, 0};
-    ByAddress()[data] = handle;
-    return handle;
+HLOCAL LocalAlloc(UINT flags, DWORD bytes) { return Locals().Alloc(bytes, (flags & LMEM_ZEROINIT) != 0); }
+
+HLOCAL LocalReAlloc(HLOCAL mem, DWORD bytes, UINT flags) {
+    return Locals().ReAlloc(mem, bytes, (flags & LMEM_ZEROINIT) != 0);
 }
 
-LPVOID LocalLock(HLOCAL mem) {
-    LocalBlock* block = Find(mem);
-    if (block == nullptr) return nullptr;
-    ++block->locks;
-    return block->data;
-}
-
-BOOL LocalUnlock(HLOCAL mem) {
-    LocalBlock* block = Find(mem);
-    if (block == nullptr || block->locks == 0) return FALSE;
-    --block->locks;
-    return block->locks > 0 ? TRUE : FALSE;
-}
-
-HLOCAL LocalHandle(const void* address) {
-    auto it = ByAddress().find(address);
-    return it == ByAddress().end() ? 0 : it->second;
-}
-
-HLOCAL LocalFree(HLOCAL mem) {
-    LocalBlock* block = Find(mem);
-    if (block == nullptr) return mem;
-    ByAddress().erase(block->data);
-    std::free(block->data);
-    Blocks().erase(mem);
-    platform::ReleaseHandle(mem);
-    return 0;
-}
+DWORD LocalSize(HLOCAL mem) { return Locals().Size(mem); }
+LPVOID LocalLock(HLOCAL mem) { return Locals().Lock(mem); }
+BOOL LocalUnlock(HLOCAL mem) { return Locals().Unlock(mem); }
+HLOCAL LocalHandle(const void* address) { return Locals().HandleOf(address); }
+HLOCAL LocalFree(HLOCAL mem) { return Locals().Free(mem); }
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
 void FreeProcInstance(FARPROC) {}
 
 namespace kernel_testing {
-int LiveLocalBlocks() { return static_cast<int>(Blocks().size()); }
+int LiveLocalBlocks() { return Locals().Live(); }
 }  // namespace kernel_testing

@@ -3,6 +3,8 @@
 // would take the pointer and swallow the second click of a double-click.
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/top_window.h"
@@ -33,6 +35,60 @@ bool ButtonHeldDuringMove() {
     return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
 }
 
+// Asks the window manager for a move as from the press: it then moves the window by the
+// pointer's whole motion, also the part before the drag distance was passed (Qt names the
+// pointer's place when the move starts). False without an X window manager that supports it.
+bool StartMoveFromPress(QWindow* window, QPoint press) {
+#ifdef ZOETRIX_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_intern_atom_cookie_t moveCookie = xcb_intern_atom(connection, 0, 18, "_NET_WM_MOVERESIZE");
+    xcb_intern_atom_cookie_t supportedCookie = xcb_intern_atom(connection, 0, 14, "_NET_SUPPORTED");
+    xcb_intern_atom_reply_t* move = xcb_intern_atom_reply(connection, moveCookie, nullptr);
+    xcb_intern_atom_reply_t* supported = xcb_intern_atom_reply(connection, supportedCookie, nullptr);
+    bool supports = false;
+    if (move != nullptr && supported != nullptr) {
+        xcb_get_property_reply_t* list = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, screen->root, supported->atom, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        if (list != nullptr && list->format == 32) {
+            const xcb_atom_t* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list));
+            int n = xcb_get_property_value_length(list) / 4;
+            supports = std::find(atoms, atoms + n, move->atom) != atoms + n;
+        }
+        free(list);
+    }
+    if (supports) {
+        qreal ratio = window->devicePixelRatio();
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window->winId());
+        event.type = move->atom;
+        event.data.data32[0] = static_cast<std::uint32_t>(press.x() * ratio);
+        event.data.data32[1] = static_cast<std::uint32_t>(press.y() * ratio);
+        event.data.data32[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+        event.data.data32[3] = 1;  // the left button
+        event.data.data32[4] = 1;  // from an application
+        // The press's implicit grab is ours until given up; the manager needs the pointer.
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+    free(move);
+    free(supported);
+    return supports;
+#else
+    (void)window;
+    (void)press;
+    return false;
+#endif
+}
+
 bool ButtonHeld(const ClientArea& client) {
     return client.press.held && (QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
@@ -46,9 +102,10 @@ void QtBackend::RunSystemMove(HWND hwnd) {
     while (top != nullptr && ButtonHeld(*client) && !client->press.dragged) WaitForInput(10);
     if (top == nullptr || !ButtonHeld(*client) || top->windowHandle() == nullptr) return;
 
-    if (!top->windowHandle()->startSystemMove()) {
+    QWindow* window = top->windowHandle();
+    QPoint offset = client->press.global - top->pos();
+    if (!StartMoveFromPress(window, client->press.global) && !window->startSystemMove()) {
         // No window manager move: follow the pointer ourselves.
-        QPoint offset = client->press.global - top->pos();
         while (top != nullptr && ButtonHeld(*client)) {
             top->move(QCursor::pos() - offset);
             WaitForInput(10);

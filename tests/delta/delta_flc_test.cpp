@@ -52,14 +52,14 @@ std::vector<FlcCase> Cases() {
          {{1, 2, {0x31, 0x32}}},
          {{kLeft + 2, kTop + 1, 2, 4, 2, 1}}},
         {"lineCount 0 draws nothing", {8, 4, 8}, FlcBody(0, {}), {}, {}},
-        // Scale 3: both copy rows change, the rectangle takes in only the first.
-        {"rowRepeat 3 draws only the first copy row",
+        // Scale 3: both copy rows change, and the rectangle takes in both.
+        {"rowRepeat 3 draws both copy rows",
          {4, 3, 12},
          FlcBody(1, {Cat({Word(0xFFFF), PairLine(1, 0x41, 0x42)})}),
          {{3, 3, {0x41, 0x41, 0x41, 0x42, 0x42, 0x42}},
           {4, 3, {0x41, 0x41, 0x41, 0x42, 0x42, 0x42}},
           {5, 3, {0x41, 0x41, 0x41, 0x42, 0x42, 0x42}}},
-         {{kLeft + 3, kTop + 3, 6, 2, 3, 4}}},
+         {{kLeft + 3, kTop + 3, 6, 3, 3, 3}}},
         // Scale 0.5: the zero-repeat columns 0 and 2 still take the pair's a turns, so both
         // written columns get b.
         {"a shrunk picture keeps the pair's turns",
@@ -89,13 +89,13 @@ std::vector<FlcCase> Cases() {
          FlcBody(1, {Cat({Word(0xC000), PairLine(0, 0x07, 0x08)})}),
          {{16384, 0, {0x07, 0x08}}},
          {{kLeft, kTop + 16384, 2, 2, 0, 4}}},
-        // Odd width at scale 2: the last pixel lands in one display column (12), is copied
+        // Odd width at scale 2: the last pixel lands in display columns 12 and 13, is copied
         // into the copy row, and bits 13-8 of the word are ignored.
         {"a last-pixel word with packet count 0",
          {7, 2, 14},
          FlcBody(1, {Cat({Word(0xBF77), Word(0)})}),
-         {{0, 12, {0x77}}, {1, 12, {0x77}}},
-         {{kLeft + 12, kTop, 1, 2, 12, 2}}},
+         {{0, 12, {0x77, 0x77}}, {1, 12, {0x77, 0x77}}},
+         {{kLeft + 12, kTop, 2, 2, 12, 2}}},
         {"the last pixel is written after the packets",
          {7, 2, 7},
          FlcBody(1, {Cat({Word(0x8055), PairLine(5, 0x11, 0x22)})}),

@@ -63,11 +63,11 @@ std::vector<FliCase> Cases() {
           {4, 3, {0x41, 0x41, 0x41, 0x42, 0x42, 0x42}},
           {5, 3, {0x41, 0x41, 0x41, 0x42, 0x42, 0x42}}},
          {kLeft + 3, kTop + 3, 6, 4, 3, 2}},
-        {"the last column covers one display column at scale 3",
+        {"the last column reaches the edge at scale 3",
          {4, 3, 12},
          FliBody(0, 1, {{1, 3, 1, 0x51}}),
-         {{0, 9, {0x51}}, {1, 9, {0x51}}, {2, 9, {0x51}}},
-         {kLeft + 9, kTop, 1, 4, 9, 5}},
+         {{0, 9, {0x51, 0x51, 0x51}}, {1, 9, {0x51, 0x51, 0x51}}, {2, 9, {0x51, 0x51, 0x51}}},
+         {kLeft + 9, kTop, 3, 4, 9, 5}},
         // Scale 0.5: columns with colRepeat 0 consume their bytes; line 0 (rowRepeat 0) and
         // line 1 share display row 0 and nothing is copied.
         {"a shrunk picture writes every other column",

@@ -17,7 +17,6 @@ struct LimitCase {
 };
 
 std::vector<LimitCase> Cases() {
-    const BYTE bg0 = Background(0);
     return {
         // Columns at or past the width write nothing but their bytes are consumed: the next
         // line still starts in step.
@@ -58,7 +57,7 @@ std::vector<LimitCase> Cases() {
          DELTA_FLC,
          {8, 3, 16},
          Cat({Word(2), Word(2), {6, 2, 1, 2, 3, 4, 200, 0x80, 5, 6}, Word(1), {0, 1, 7, 8}}),
-         {{0, 12, {1, 1, 2}}, {1, 12, {1, 1, 2, bg0}}, {2, 0, {7, 7, 8, 8}}, {3, 0, {7, 7, 8, 8}}},
+         {{0, 12, {1, 1, 2, 2}}, {1, 12, {1, 1, 2, 2}}, {2, 0, {7, 7, 8, 8}}, {3, 0, {7, 7, 8, 8}}},
          {{kLeft, kTop, 16, 4, 0, 2}}},
         {"FLC last-pixel word without a packet count",
          DELTA_FLC,

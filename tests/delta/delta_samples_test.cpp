@@ -83,7 +83,7 @@ class Playback {
 };
 
 // The scale-1 picture placed by the rule: pixel (x, y) fills display columns colStart[x] ...
-// + colRepeat[x] - 1 of display rows rowStart[y] ... + rowRepeat[y] - 1; the rest stays 0.
+// + colRepeat[x] - 1 of display rows rowStart[y] ... + rowRepeat[y] - 1.
 Image Enlarge(const Image& small, const FlicPlayer& big) {
     Image out{big.bufWidth, big.bufHeight,
               std::vector<BYTE>(static_cast<std::size_t>(big.bufWidth) * big.bufHeight)};
@@ -92,6 +92,15 @@ Image Enlarge(const Image& small, const FlicPlayer& big) {
             for (int x = 0; x < small.width; ++x)
                 for (int c = big.colStart[x]; c < big.colStart[x] + big.colRepeat[x]; ++c)
                     out.At(c, r) = small.At(x, y);
+    return out;
+}
+
+// Every pixel twice across and twice down, to the frame buffer's edges.
+Image Double(const Image& small) {
+    Image out{2 * small.width, 2 * small.height,
+              std::vector<BYTE>(static_cast<std::size_t>(4) * small.width * small.height)};
+    for (int r = 0; r < out.height; ++r)
+        for (int c = 0; c < out.width; ++c) out.At(c, r) = small.At(c / 2, r / 2);
     return out;
 }
 
@@ -120,27 +129,26 @@ TEST_P(DeltaSamples, ScaleOneMatchesChecksums) {
 TEST_P(DeltaSamples, EnlargedFramesFollowThePlacementRule) {
     SKIP_WITHOUT_SAMPLES();
     const std::string path = test::SamplePath(std::string("real/") + GetParam());
-    const bool fli = std::string(GetParam()).ends_with(".fli");
-    for (int width : {640, 960}) {
+    for (int width : {640, 960, 961}) {
         SCOPED_TRACE(testing::Message() << "width " << width);
         ScreenModel screens;
         Playback small(path, 320);
         Playback big(path, width, &screens);
         ASSERT_TRUE(small.attached() && big.attached());
-        // DELTA_FLC bands reach one row below their lowest line, so at scale 3 that line's
-        // second copy row changes without being drawn.
-        const bool fullyRedrawn = fli || width == 640;
         int wrong = 0;
         for (int n = 0; n <= small.player.header.frames; ++n) {
             if (n > 0) {
                 small.player.NextFrame();
                 big.player.NextFrame();
             }
-            Image want = Enlarge(ReadFrameBuffer(small.player), big.player);
+            Image smallImage = ReadFrameBuffer(small.player);
+            Image want = Enlarge(smallImage, big.player);
             Image got = ReadFrameBuffer(big.player);
             if (!(got == want) && wrong++ < 5)
                 ADD_FAILURE() << "frame " << n << "\n" << Differences(got, want);
-            if (fullyRedrawn && !(screens.Of(big.dc()) == got) && wrong++ < 5)
+            if (width == 640 && !(got == Double(smallImage)) && wrong++ < 5)
+                ADD_FAILURE() << "frame " << n << " is not the 2 x 2 enlargement";
+            if (!(screens.Of(big.dc()) == got) && wrong++ < 5)
                 ADD_FAILURE() << "frame " << n << " not fully redrawn\n"
                               << Differences(screens.Of(big.dc()), got);
         }

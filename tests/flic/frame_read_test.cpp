@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/kernel/kernel_testing.h"
 #include "tests/flic/flic_test_support.h"
 #include "tests/support/flic_builder.h"
@@ -127,6 +129,41 @@ TEST_F(FrameRead, GrowthFailureKeepsTheOldBuffer) {
     EXPECT_EQ(player.frame.Read(player), 0);
     EXPECT_EQ(player.frame.hData, first);
     EXPECT_EQ(GlobalSize(first), 6u);
+}
+
+// The buffer grows to each larger frame and holds that frame's data whole; one block
+// throughout. While something else holds it locked it cannot move, so the larger frame is
+// refused and the locked bytes stay as they were.
+TEST_F(FrameRead, ChunkBufferGrowsWithTheFramesAndNeverMovesWhileLocked) {
+    test::Bytes body(70000);
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<BYTE>(i * 13 + 1);
+    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10)
+                .Add(Frame{{{13, {}}}})
+                .Add(Frame{{{18, test::Bytes(100, 5)}}})
+                .Add(Frame{{{18, body}}})
+                .Add(Frame{{{18, body}, {18, body}}}));
+    int blocks = kernel_testing::LiveGlobalBlocks();
+    ASSERT_EQ(player.frame.Read(player), 1);
+    int withBuffer = kernel_testing::LiveGlobalBlocks();
+    EXPECT_EQ(withBuffer, blocks + 1);
+    ASSERT_EQ(player.frame.Read(player), 1);
+    EXPECT_EQ(GlobalSize(player.frame.hData), 106u);
+    ASSERT_EQ(player.frame.Read(player), 1);
+    EXPECT_EQ(GlobalSize(player.frame.hData), 70006u);
+    EXPECT_EQ(kernel_testing::LiveGlobalBlocks(), withBuffer);
+    const auto* data = static_cast<const BYTE*>(GlobalLock(player.frame.hData));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0] | data[1] << 8 | data[2] << 16, 70006);  // the chunk's own header
+    EXPECT_EQ(data[4], 18);
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), data + 6));
+
+    EXPECT_EQ(player.frame.Read(player), 0);  // the held lock keeps the buffer in place
+    EXPECT_EQ(GlobalSize(player.frame.hData), 70006u);
+    EXPECT_EQ(GlobalLock(player.frame.hData), data);
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), data + 6));
+    GlobalUnlock(player.frame.hData);
+    GlobalUnlock(player.frame.hData);
+    EXPECT_EQ(kernel_testing::LiveGlobalBlocks(), withBuffer);
 }
 
 TEST_F(FrameRead, SeekingScansFrameHeadersFromTheFirstFrame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "tests/flicgen/flic_structure.h"
 #include "tools/flicgen/chunk_encoders.h"
@@ -71,7 +72,11 @@ TEST_P(ChoiceTest, TheSmallerOfDeltaAndFullPictureIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChoiceTest,
                          ::testing::Values(ChoiceCase{FlicVariant::Fli, false, 16}, ChoiceCase{FlicVariant::Flc, false, 15},
-                                           ChoiceCase{FlicVariant::Fli, true, 12}, ChoiceCase{FlicVariant::Flc, true, 7}));
+                                           ChoiceCase{FlicVariant::Fli, true, 12}, ChoiceCase{FlicVariant::Flc, true, 7}),
+                         [](const auto& info) {
+                             return std::string(info.param.variant == FlicVariant::Fli ? "fli" : "flc") +
+                                    (info.param.smallChange ? "_small_change" : "_all_changed");
+                         });
 
 TEST(FrameEncoder, UnchangedPictureAndPaletteGiveAnEmptyFrame) {
     const Picture picture = Noise(30 * 20, 3);
@@ -156,7 +161,11 @@ TEST_P(WideSkipTest, SkipsPastTheSkipByteTakeMovingPackets) {
 
 INSTANTIATE_TEST_SUITE_P(Columns, WideSkipTest,
                          ::testing::Values(SkipCase{false, 255, 0}, SkipCase{false, 256, 1}, SkipCase{false, 1279, 5},
-                                           SkipCase{true, 254, 0}, SkipCase{true, 256, 1}, SkipCase{true, 1278, 5}));
+                                           SkipCase{true, 254, 0}, SkipCase{true, 256, 1}, SkipCase{true, 1278, 5}),
+                         [](const auto& info) {
+                             return std::string(info.param.flc ? "flc" : "fli") + "_column" +
+                                    std::to_string(info.param.column);
+                         });
 
 // Every other pixel changed would need 640 packets a line; DELTA_FLI has room for 255.
 TEST(DeltaFli, ScatteredChangesStayWithin255PacketsALine) {

@@ -118,4 +118,15 @@ TEST_F(CommandLineTest, HelpDocumentsTheEmptyAnimation) {
     EXPECT_EQ(err_.str(), "");
 }
 
+// The speed limits the help gives are the ones each variant is held to.
+TEST_F(CommandLineTest, HelpGivesEachVariantsSpeedLimit) {
+    ASSERT_EQ(Run({"--help"}), 0);
+    const std::string help = out_.str();
+    EXPECT_NE(help.find("FLC in ms, 0 ... 4294967295"), std::string::npos) << help;
+    EXPECT_NE(help.find("FLI in 1/70 s, 0 ... 65535"), std::string::npos) << help;
+    EXPECT_EQ(Run({"--frames", "1", "--speed", "4294967295", Path("slow.flc")}), 0) << err_.str();
+    EXPECT_EQ(Run({"--variant", "fli", "--frames", "1", "--speed", "65535", Path("slow.fli")}), 0) << err_.str();
+    EXPECT_EQ(Run({"--variant", "fli", "--frames", "1", "--speed", "70000", Path("slower.fli")}), 2);
+}
+
 }  // namespace

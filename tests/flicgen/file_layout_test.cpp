@@ -1,6 +1,8 @@
 // The header and the frame layout of generated files, read back by the tests' own reader.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/flicgen/flic_structure.h"
 #include "tools/flicgen/flic_writer.h"
 
@@ -73,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(Variants, HeaderTest,
                                            HeaderCase{FlicVariant::Flc, 1, 0, false},
                                            HeaderCase{FlicVariant::Fli, 4, 5, false},
                                            HeaderCase{FlicVariant::Fli, 3, 65535, false},
-                                           HeaderCase{FlicVariant::Fli, 0, 5, false}));
+                                           HeaderCase{FlicVariant::Fli, 0, 5, false}),
+                         [](const auto& info) {
+                             const HeaderCase& c = info.param;
+                             return std::string(c.variant == FlicVariant::Fli ? "fli" : "flc") + "_frames" +
+                                    std::to_string(c.frames) + "_speed" + std::to_string(c.speed) +
+                                    (c.prefix ? "_prefix" : "");
+                         });
 
 struct SizeCase {
     FlicVariant variant;
@@ -109,7 +117,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
                                            SizeCase{FlicVariant::Flc, 257, 40, 8}, SizeCase{FlicVariant::Fli, 257, 40, 8},
                                            SizeCase{FlicVariant::Flc, 640, 480, 4}, SizeCase{FlicVariant::Fli, 640, 480, 3},
                                            SizeCase{FlicVariant::Flc, 1280, 1024, 2},
-                                           SizeCase{FlicVariant::Fli, 1279, 1023, 2}));
+                                           SizeCase{FlicVariant::Fli, 1279, 1023, 2}),
+                         [](const auto& info) {
+                             const SizeCase& c = info.param;
+                             return std::string(c.variant == FlicVariant::Fli ? "fli_" : "flc_") +
+                                    std::to_string(c.width) + "x" + std::to_string(c.height);
+                         });
 
 // Full frames at the largest size need the 32-bit frame and chunk sizes.
 TEST(LargeFrames, SizesPast64KiBAreWrittenInFull) {

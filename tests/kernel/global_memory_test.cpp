@@ -76,6 +76,38 @@ TEST_F(GlobalMemory, InjectedFailuresByCountAndKind) {
     LocalFree(local);
 }
 
+// Pointers from a lock stay valid for as long as the lock: a locked block is resized only
+// within the bytes it has, and a growth past them is refused with the block untouched. Once
+// unlocked it grows, keeping its bytes.
+TEST_F(GlobalMemory, LockedBlocksNeverMove) {
+    constexpr DWORD kFourMegabytes = 4u << 20;
+    for (UINT kind : {GMEM_MOVEABLE, GMEM_FIXED}) {
+        HGLOBAL h = GlobalAlloc(kind, 1000);
+        auto* p = static_cast<BYTE*>(GlobalLock(h));
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < 1000; ++i) p[i] = static_cast<BYTE>(i * 7);
+
+        EXPECT_EQ(GlobalReAlloc(h, kFourMegabytes, GMEM_ZEROINIT), 0) << kind;
+        EXPECT_EQ(GlobalSize(h), 1000u);
+        EXPECT_EQ(GlobalReAlloc(h, 400, 0), h);  // shrinks in place
+        EXPECT_EQ(GlobalReAlloc(h, 1000, GMEM_ZEROINIT), h);  // and grows back into its bytes
+        EXPECT_EQ(GlobalLock(h), p);
+        GlobalUnlock(h);
+        for (int i = 0; i < 400; ++i) ASSERT_EQ(p[i], static_cast<BYTE>(i * 7)) << i;
+        for (int i = 400; i < 1000; ++i) ASSERT_EQ(p[i], 0) << i;  // zero-filled again
+
+        GlobalUnlock(h);
+        HGLOBAL grown = GlobalReAlloc(h, kFourMegabytes, GMEM_ZEROINIT);
+        ASSERT_EQ(grown, h);
+        EXPECT_EQ(GlobalSize(h), kFourMegabytes);
+        auto* q = static_cast<BYTE*>(GlobalLock(h));
+        for (int i = 0; i < 400; ++i) ASSERT_EQ(q[i], static_cast<BYTE>(i * 7)) << i;
+        EXPECT_EQ(q[kFourMegabytes - 1], 0);
+        GlobalUnlock(h);
+        EXPECT_EQ(GlobalFree(h), 0);
+    }
+}
+
 TEST(Hmemcpy, CopiesThirtyTwoBitLengths) {
     std::vector<BYTE> from(70000), to(70000);
     for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<BYTE>(i * 7);

@@ -35,4 +35,31 @@ TEST(LocalMemory, InjectedFailure) {
     LocalFree(h);
 }
 
+// As global blocks: a locked block stays put or is refused; an unlocked one may move, and
+// then its new address names it and the old one names nothing.
+TEST(LocalMemory, LockedBlocksNeverMoveAndAMovedBlockKeepsItsHandle) {
+    HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, 64);
+    auto* p = static_cast<BYTE*>(LocalLock(h));
+    ASSERT_NE(p, nullptr);
+    p[63] = 9;
+    EXPECT_EQ(LocalReAlloc(h, 4u << 20, LMEM_ZEROINIT), 0);
+    EXPECT_EQ(LocalSize(h), 64u);
+    EXPECT_EQ(p[63], 9);
+    EXPECT_EQ(LocalReAlloc(h, 32, 0), h);
+    EXPECT_EQ(LocalLock(h), p);
+    LocalUnlock(h);
+    LocalUnlock(h);
+
+    ASSERT_EQ(LocalReAlloc(h, 4u << 20, LMEM_ZEROINIT), h);
+    EXPECT_EQ(LocalSize(h), 4u << 20);
+    auto* q = static_cast<BYTE*>(LocalLock(h));
+    EXPECT_EQ(q[63], 0);  // past the shrunk size: zero-filled
+    EXPECT_EQ(LocalHandle(q), h);
+    if (q != p) {
+        EXPECT_EQ(LocalHandle(p), 0);
+    }
+    EXPECT_EQ(LocalReAlloc(0, 8, 0), 0);
+    EXPECT_EQ(LocalFree(LocalHandle(q)), 0);
+}
+
 }  // namespace

@@ -90,7 +90,8 @@ TEST(FullFrameDrawing, FrameBufferLandsOnTheSurface) {
     a.Decode(FLI_COPY, picture);
     // RGB mode before any palette chunk: entry 1 is the index table's bytes 2, 0, 3.
     EXPECT_EQ(a.surface.At(5 + 30, 2 + 6), 0x030002u);
-    EXPECT_EQ(a.surface.At(5 + 31, 2 + 6), 0x010000u);  // the last column is not reached: entry 0
+    EXPECT_EQ(a.surface.At(5 + 31, 2 + 7), 0x030002u);  // the last column and row reach the edge
+    EXPECT_EQ(a.surface.At(5 + 29, 2 + 6), 0x010000u);  // entry 0 beside it
 }
 
 }  // namespace

@@ -43,15 +43,26 @@ TEST_P(FullFrame, ScaleOneHoldsTheBodyLineForLine) {
 }
 
 // Single pixels and long runs alike: the last column and line cover one display pixel.
-TEST_P(FullFrame, DoubleSizeLeavesLastColumnAndRowBlack) {
+// At scale 2 and at 641 wide (the last column three display columns wide) the frame buffer is
+// the nearest-neighbour enlargement of the picture up to its edges.
+TEST_P(FullFrame, EnlargedPictureReachesTheEdges) {
     BYTE (*pictures[])(int, int) = {Gradient, [](int, int y) { return static_cast<BYTE>(1 + y); }};
     for (auto pixel : pictures) {
-        AttachedPlayer a(Animation{.clientWidth = 640});
-        a.Decode(type(), Body(type(), Picture(pixel)));
-        for (int r = 0; r < 399; ++r)
-            for (int c = 0; c < 639; ++c) ASSERT_EQ(a.At(c, r), pixel(c / 2, r / 2)) << c << "," << r;
-        for (int r = 0; r < 400; ++r) ASSERT_EQ(a.At(639, r), 0) << r;
-        for (int c = 0; c < 640; ++c) ASSERT_EQ(a.At(c, 399), 0) << c;
+        for (int width : {640, 641}) {
+            AttachedPlayer a(Animation{.clientWidth = width});
+            a.Decode(type(), Body(type(), Picture(pixel)));
+            const FlicPlayer& p = a.player;
+            double scale = width / 320.0;
+            // The last animation pixel whose first display pixel is at or before d.
+            auto source = [scale](int d, int last) {
+                int i = 0;
+                while (i < last && static_cast<int>(scale * (i + 1)) <= d) ++i;
+                return i;
+            };
+            for (int r = 0; r < p.bufHeight; ++r)
+                for (int c = 0; c < p.bufWidth; ++c)
+                    ASSERT_EQ(a.At(c, r), pixel(source(c, 319), source(r, 199))) << width << ": " << c << "," << r;
+        }
     }
 }
 

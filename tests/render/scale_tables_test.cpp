@@ -20,6 +20,8 @@ struct ScaleCase {
     int rowPad;
     std::vector<int> colStart;  // first entries
     std::vector<int> colRepeat;
+    int lastColRepeat;  // the last column and line reach the frame buffer's edge
+    int lastRowRepeat;
 };
 
 class ScaleTables : public ::testing::TestWithParam<ScaleCase> {};
@@ -50,20 +52,22 @@ TEST_P(ScaleTables, SizesAndTables) {
     for (int y = 0; y + 1 < p.flicHeight; ++y) EXPECT_EQ(p.rowStart[y + 1], p.rowStart[y] + p.rowRepeat[y]) << "line " << y;
     EXPECT_EQ(p.colStart[320], c.clientWidth);
     EXPECT_EQ(p.rowStart[200], p.bufHeight);
-    EXPECT_EQ(p.colRepeat[319], 1);
-    EXPECT_EQ(p.rowRepeat[199], 1);
+    EXPECT_EQ(p.colRepeat[319], c.lastColRepeat);
+    EXPECT_EQ(p.rowRepeat[199], c.lastRowRepeat);
+    EXPECT_EQ(p.colStart[319] + p.colRepeat[319], p.bufWidth);
+    EXPECT_EQ(p.rowStart[199] + p.rowRepeat[199], p.bufHeight);
     EXPECT_EQ(p.colRepeat[320], 0);  // allocated past the entries set, and zero
     EXPECT_EQ(p.rowRepeat[200], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, ScaleTables,
-    ::testing::Values(ScaleCase{320, 1.0, 200, 0, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}},
-                      ScaleCase{640, 2.0, 400, 0, {0, 2, 4, 6}, {2, 2, 2, 2}},
+    ::testing::Values(ScaleCase{320, 1.0, 200, 0, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, 1, 1},
+                      ScaleCase{640, 2.0, 400, 0, {0, 2, 4, 6}, {2, 2, 2, 2}, 2, 2},
                       ScaleCase{500, 1.5625, 312, 0, {0, 1, 3, 4, 6, 7, 9, 10, 12, 14, 15, 17},
-                                {1, 2, 1, 2, 1, 2, 1, 2, 2, 1, 2, 1}},
-                      ScaleCase{641, 641.0 / 320, 400, 3, {0, 2, 4, 6}, {2, 2, 2, 2}},
-                      ScaleCase{100, 0.3125, 62, 0, {0, 0, 0, 0, 1, 1, 1, 2}, {0, 0, 0, 1, 0, 0, 1}}),
+                                {1, 2, 1, 2, 1, 2, 1, 2, 2, 1, 2, 1}, 2, 2},
+                      ScaleCase{641, 641.0 / 320, 400, 3, {0, 2, 4, 6}, {2, 2, 2, 2}, 3, 2},
+                      ScaleCase{100, 0.3125, 62, 0, {0, 0, 0, 0, 1, 1, 1, 2}, {0, 0, 0, 1, 0, 0, 1}, 1, 0}),
     [](const auto& info) { return "width" + std::to_string(info.param.clientWidth); });
 
 TEST(ScaleTables, DoubleSizeRepeatsAndBlock) {
@@ -71,8 +75,8 @@ TEST(ScaleTables, DoubleSizeRepeatsAndBlock) {
     ASSERT_TRUE(a.attached());
     EXPECT_EQ(GlobalSize(a.block), 257064u);
     EXPECT_EQ(a.player.stride(), 640);
-    for (int x = 0; x < 319; ++x) ASSERT_EQ(a.player.colRepeat[x], 2) << x;
-    for (int y = 0; y < 199; ++y) ASSERT_EQ(a.player.rowRepeat[y], 2) << y;
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(a.player.colRepeat[x], 2) << x;
+    for (int y = 0; y < 200; ++y) ASSERT_EQ(a.player.rowRepeat[y], 2) << y;
 }
 
 TEST(ScaleTables, ShrunkLastLineHasNoDisplayRow) {

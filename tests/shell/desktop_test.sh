@@ -145,6 +145,23 @@ finished
 expect_ini 120 90 322 244 1 0
 grep -q '^; placed by the test$' zoetrix.ini || fail "the file's other lines were lost"
 
+step="drag"
+# Dragged by its client area in 5-pixel steps, the window follows the pointer exactly, the
+# steps before the drag distance included.
+start one.flc
+expect_geometry "$x $y $w $h"
+sleep 0.5
+xdotool mousemove $((x + w / 2)) $((y + h - client / 2))
+sleep 0.3
+xdotool mousedown 1
+for _ in $(seq 20); do xdotool mousemove_relative -- 5 5; sleep 0.03; done
+sleep 0.2
+xdotool mouseup 1
+expect_geometry "$((x + 100)) $((y + 100)) $w $h"
+close_with alt+F4
+expect_ini 220 190 322 244 1 0
+place_window
+
 step="topmost and caption-less close"
 # Again: Top Most from the menu, then caption-less, then closed by the window manager. The
 # caption-less window's corner and the normal window's size are kept.

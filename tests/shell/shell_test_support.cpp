@@ -25,6 +25,7 @@ void ResetShellGlobals() {
     g_showTitle = 1;
     g_topMost = 0;
     g_flicPath[0] = '\0';
+    g_flicLoaded = 0;
     g_hSavedMenu = 0;
     g_normalRect = RECT{};
     g_iniPath[0] = '\0';
@@ -35,6 +36,7 @@ void ResetShellGlobals() {
     if (g_player.hPalette != 0) DeleteObject(g_player.hPalette);
     g_player.hPalette = 0;
     g_player.paletteCount = 0;
+    g_player.flicWidth = g_player.flicHeight = 0;
 }
 
 void DestroyAllWindows() {

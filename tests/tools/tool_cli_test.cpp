@@ -1,6 +1,8 @@
 // zoetrix-tool as scripts use it: its output keys, its exit codes, its one-line errors.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "flic/flic_format.h"
 #include "tests/support/flic_builder.h"
 #include "tools/flicgen/flic_writer.h"
 
@@ -75,6 +78,67 @@ TEST(ZoetrixTool, ExportWritesEveryFrameRaw) {
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir) / "frames.raw"), 4u * (42 * 22 + 768));
 }
 
+// One pass: frames 0 ... N - 1; the progress line only on a terminal, so none here.
+TEST(ZoetrixTool, ExportWritesOneGif) {
+    std::string path = Generated(flicgen::FlicVariant::Fli, 30, 20, 6);
+    std::filesystem::path gif = std::filesystem::path(path).parent_path() / "anim.gif";
+    ToolRun run = Tool("export " + path + " --format gif --out " + gif.string() + " --width 45");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.keys["frames"], "6");
+    EXPECT_EQ(run.keys["width"], "45");
+    EXPECT_EQ(run.keys["height"], "30");
+    std::ifstream in(gif, std::ios::binary);
+    std::string head(6, '\0');
+    in.read(head.data(), 6);
+    EXPECT_EQ(head, "GIF89a");
+    ToolRun unwritable = Tool("export " + path + " --format gif --out /nonexistent/a.gif");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err, "zoetrix-tool: export: '/nonexistent/a.gif': cannot create a file in that folder\n");
+}
+
+// Frame 0 black, frame 1 a picture: the thumbnail shows frame 1, its longer side the size.
+TEST(ZoetrixTool, ThumbnailShowsTheFirstFrameWithAPicture) {
+    test::Bytes picture(10 * 20);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 7);
+    test::Bytes palette;
+    test::Put16(palette, 1);
+    palette.insert(palette.end(), {0, 0});
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<std::uint8_t>(i * 30), 0, 0});
+    test::FlicBuilder builder(kFlcMagic, 10, 20, 50);
+    builder.Add({{{COLOR_256, palette}, {BLACK, {}}}}).Add({{{FLI_COPY, picture}}}).Add({{{BLACK, {}}}});
+    std::string flic = builder.Write("late.flc");
+    test::FlicBuilder dark(kFlcMagic, 30, 20, 50);
+    dark.Add({{{BLACK, {}}}}).Add({{{BLACK, {}}}});
+    std::string black = dark.Write("black.flc");
+    std::string png = std::filesystem::path(flic).parent_path() / "thumb.png";
+
+    struct Case {
+        std::string file, size;
+        int width, height;
+        bool picture;
+    } cases[] = {{flic, "64", 32, 64, true}, {flic, "", 128, 256, true}, {black, "7", 7, 5, false}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(png);
+        ToolRun run = Tool("thumbnail " + c.file + " " + png + (c.size.empty() ? "" : " --size " + c.size));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        QImage image(QString::fromStdString(png));
+        ASSERT_FALSE(image.isNull()) << c.file;
+        EXPECT_EQ(image.width(), c.width) << c.file;
+        EXPECT_EQ(image.height(), c.height) << c.file;
+        bool varied = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) varied = varied || image.pixel(x, y) != image.pixel(0, 0);
+        EXPECT_EQ(varied, c.picture) << c.file;
+    }
+    std::filesystem::remove(png);
+    ToolRun refused = Tool("thumbnail " + test::WriteTemp("text.flc", test::Bytes(200, 'x')) + " " + png);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("thumbnail: "), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     std::string path = Generated(flicgen::FlicVariant::Flc, 16, 10, 4);
     ToolRun bench = Tool("bench " + path + " --loops 3");
@@ -88,22 +152,45 @@ TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     for (const char* key : {"median_dev_ms", "p99_dev_ms", "cpu_s", "wall_s"}) EXPECT_EQ(play.keys.count(key), 1u) << key;
 }
 
+// Each refusal is one line that names the command and what was wrong.
 TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
     std::string notFlic = test::WriteTemp("text.flc", test::Bytes(200, 'x'));
-    const std::string cases[] = {
-        "info " + notFlic,
-        "info /nonexistent/a.fli",
-        "export " + notFlic + " --out /tmp",
-        "bench " + notFlic + " --width 0",
-        "play",
-        "nonsense",
+    std::string shortFile = test::WriteTemp("short.flc", test::Bytes(100, 'x'));
+    std::string locked = test::WriteTemp("locked.flc", test::Bytes(200, 'x'));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    // One pixel wide and 200 high, shown 200 pixels wide: 40000 rows, past a 16-bit height.
+    std::string tall = Generated(flicgen::FlicVariant::Flc, 1, 200, 1);
+    std::string out = std::filesystem::path(tall).parent_path() / "tall-out";
+    struct Case {
+        std::string arguments, says;
+    } cases[] = {
+        {"info " + notFlic, "info: '" + notFlic + "': not a FLIC file: its magic is 0x7878"},
+        {"info " + shortFile, "info: '" + shortFile + "': not a FLIC file: 100 bytes, shorter than"},
+        {"info /nonexistent/a.fli", "info: '/nonexistent/a.fli': No such file"},
+        {"info " + locked, "info: '" + locked + "': unreadable: Permission denied"},
+        {"export " + notFlic + " --out /tmp", "export: '" + notFlic + "': not a FLIC file"},
+        {"export " + tall + " --out " + out + " --width 200",
+         "export: '" + tall + "': at width 200 its 1 x 200 picture would be 40000 rows high"},
+        {"bench /nonexistent/a.fli", "bench: '/nonexistent/a.fli': No such file"},
+        {"bench " + notFlic + " --width 0", "--width wants 1 ... 32767"},
+        {"play /nonexistent/a.fli", "play: '/nonexistent/a.fli': No such file"},
+        {"play", "no FILE given"},
+        {"nonsense", "unknown command 'nonsense'"},
+        {"export " + notFlic + " --format gif --out /tmp/never.gif", "export: '" + notFlic + "': not a FLIC file"},
+        {"export " + notFlic + " --format gif", "--out OUT.gif is needed"},
+        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw or gif"},
+        {"export " + tall + " --format gif --out " + out + ".gif --width 200", "would be 40000 rows high"},
     };
-    for (const std::string& arguments : cases) {
-        ToolRun run = Tool(arguments);
-        EXPECT_NE(run.exitCode, 0) << arguments;
-        EXPECT_TRUE(run.keys.empty()) << arguments;
-        ASSERT_FALSE(run.err.empty()) << arguments;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << arguments << ": " << run.err;
+    // Root reads whatever the permissions say.
+    bool rootReads = std::ifstream(locked).good();
+    for (const Case& c : cases) {
+        if (rootReads && c.arguments.find(locked) != std::string::npos) continue;
+        ToolRun run = Tool(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.arguments;
+        EXPECT_TRUE(run.keys.empty()) << c.arguments;
+        ASSERT_FALSE(run.err.empty()) << c.arguments;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.arguments << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
     }
 }
 

@@ -20,11 +20,12 @@ constexpr const char* kUsage =
     "  --height H          1 ... 1024, default 200\n"
     "  --frames N          0 ... 65535, not counting the ring frame; default 120.\n"
     "                      0 writes the header (and prefix) only: no frame, no ring frame\n"
-    "  --speed S           frame period as stored: FLC in ms (default 70),\n"
-    "                      FLI in 1/70 s, 0 ... 65535 (default 5)\n"
+    "  --speed S           frame period as stored: FLC in ms, 0 ... 4294967295\n"
+    "                      (default 70); FLI in 1/70 s, 0 ... 65535 (default 5)\n"
     "  --seed K            0 ... 4294967295, default 1\n"
     "  --prefix            FLC only: a prefix chunk before frame 0 (oframe1 passes over it)\n"
     "  --black-every K     frames K, 2K, ... below N are BLACK chunks; 0 (default) never\n"
+    "  --version           the version\n"
     "Prints file:, variant:, frames:, width:, height:, speed:, file_size:.\n"
     "Exit status: 0 written, 1 OUT could not be written, 2 bad arguments.\n";
 
@@ -32,6 +33,7 @@ struct Request {
     FlicOptions options;
     std::string path;
     bool help = false;
+    bool version = false;
     bool speedGiven = false;  // the default speed depends on the variant
 };
 
@@ -87,6 +89,8 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             request.help = true;
+        } else if (arg == "--version") {
+            request.version = true;
         } else if (arg == "--prefix") {
             request.options.prefix = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -98,7 +102,7 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
             return "one output file only, got '" + request.path + "' and '" + arg + "'";
         }
     }
-    if (request.help) return {};
+    if (request.help || request.version) return {};
     if (request.path.empty()) return "no output file given (flicgen --help)";
     if (!request.speedGiven) request.options.speed = request.options.variant == FlicVariant::Fli ? 5 : 70;
     return CheckOptions(request.options);
@@ -114,6 +118,10 @@ int RunFlicgen(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (request.help) {
         out << kUsage;
+        return 0;
+    }
+    if (request.version) {
+        out << "flicgen " << ZOETRIX_VERSION << "\n";
         return 0;
     }
     if (std::string problem = WriteFlicFile(request.options, request.path); !problem.empty()) {

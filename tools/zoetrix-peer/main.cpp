@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  size          width: and height: of the animation\n"
     "  palette       handle: of the logical palette (0 on RGB displays), entries:\n"
     "  snapshot OUT  writes the frame shown as an 8-bit BMP; file:, width:, height:\n"
+    "  --version     the version\n"
     "Exit status: 0 done, 1 the player could not be asked or refused, 2 bad arguments.\n";
 
 struct Request {
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("zoetrix-peer %s\n", ZOETRIX_VERSION);
         return 0;
     }
     Request request;

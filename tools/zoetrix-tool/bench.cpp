@@ -42,8 +42,7 @@ int RunBench(const Args& args) {
                       options.file, error))
         return Fail(error + "; " + kUsage);
     FlicPlayer& player = g_player;
-    if (player.Open(options.file.c_str()) == 0)
-        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    if (std::string why; !OpenFlic(player, "bench", options.file, why)) return Fail(why);
     int width = options.width > 0 ? static_cast<int>(options.width) : player.flicWidth;
     auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
     RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
@@ -52,8 +51,9 @@ int RunBench(const Args& args) {
     auto wall0 = std::chrono::steady_clock::now();
     HGLOBAL block = player.Attach(0, &client, device->dc);
     if (block == 0) {
+        std::string why = CannotShow(player, "bench", options.file, width);
         player.Close();
-        return Fail("cannot attach: no frame buffer for '" + options.file + "' at width " + std::to_string(width));
+        return Fail(why);
     }
     long frames = RunPasses(player, options.loops);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

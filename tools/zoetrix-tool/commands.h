@@ -11,6 +11,7 @@ int RunInfo(const Args& args);
 int RunExport(const Args& args);
 int RunBench(const Args& args);
 int RunPlay(const Args& args);
+int RunThumbnail(const Args& args);
 
 // Shared by the commands: "zoetrix-tool: <message>" on stderr, returns 1.
 int Fail(const std::string& message);

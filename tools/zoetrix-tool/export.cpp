@@ -1,5 +1,6 @@
 // zoetrix-tool export: the frame buffer after every frame, as the player decodes it at a given
-// client width. PNG files in RGB, or one raw file of colour indices and colours per frame.
+// client width. PNG files in RGB, one raw file of colour indices and colours per frame, or one
+// animated GIF of a pass.
 #include <QImage>
 #include <algorithm>
 #include <array>
@@ -8,64 +9,40 @@
 #include <filesystem>
 #include <memory>
 
+#include "gif/gif_export.h"
+#include "gif/player_frames.h"
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 #include "tools/zoetrix-tool/commands.h"
+#include "tools/zoetrix-tool/progress_line.h"
 #include "tools/zoetrix-tool/tool_support.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]";
+    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|gif] [--palette-device] [--frames K]"
+    " (gif: --out OUT.gif)";
 
 struct ExportOptions {
     std::string file;
     std::string outDir;
     long width = -1;  // client width; -1: the animation's
-    bool png = true;
+    std::string format = "png";
     bool paletteDevice = false;
     long frames = -1;  // frames 0 ... K - 1; -1: all, to the ring frame
 };
 
 bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& error) {
-    std::string format = "png";
+    std::string& format = options.format;
     if (!ParseOptions(args,
                       {Text("--out", &options.outDir), Number("--width", &options.width, 1, 0x7FFF),
                        Number("--frames", &options.frames, 1, 0x7FFF), Text("--format", &format),
                        Flag("--palette-device", &options.paletteDevice)},
                       options.file, error))
         return false;
-    if (format != "png" && format != "raw") error = "--format wants png or raw";
-    else if (options.outDir.empty()) error = "--out DIR is needed";
-    options.png = format == "png";
+    if (format != "png" && format != "raw" && format != "gif") error = "--format wants png, raw or gif";
+    else if (options.outDir.empty()) error = format == "gif" ? "--out OUT.gif is needed" : "--out DIR is needed";
     return error.empty();
-}
-
-using Colours = std::array<BYTE, 768>;
-
-// The 256 RGB colours in effect: the logical palette (black past its entries) on a palette
-// device, the frame buffer's colour table otherwise.
-Colours ColoursInEffect(const FlicPlayer& player) {
-    Colours rgb{};
-    if (player.colorUse == DIB_PAL_COLORS) {
-        std::array<PALETTEENTRY, 256> entries{};
-        if (player.hPalette != 0 && player.paletteCount > 0) {
-            GetPaletteEntries(player.hPalette, 0, static_cast<UINT>(std::min<int>(player.paletteCount, 256)), entries.data());
-        }
-        for (int i = 0; i < 256; ++i) {
-            rgb[3 * i] = entries[i].peRed;
-            rgb[3 * i + 1] = entries[i].peGreen;
-            rgb[3 * i + 2] = entries[i].peBlue;
-        }
-    } else {
-        for (int i = 0; i < 256; ++i) {
-            const BYTE* quad = player.lpColors + 4 * i;  // blue, green, red, 0
-            rgb[3 * i] = quad[2];
-            rgb[3 * i + 1] = quad[1];
-            rgb[3 * i + 2] = quad[0];
-        }
-    }
-    return rgb;
 }
 
 bool AppendRaw(const FlicPlayer& player, std::FILE* out) {
@@ -98,19 +75,11 @@ std::string PngPath(const std::string& dir, int frame) {
     return (std::filesystem::path(dir) / name).string();
 }
 
-// Whether another frame header is left in the file: a file that ends before its ring frame
-// stops the export instead of repeating the last picture.
-bool FrameLeft(HFILE file) {
-    LONG here = _llseek(file, 0, 1);
-    LONG end = _llseek(file, 0, 2);
-    _llseek(file, here, 0);
-    return here >= 0 && end - here >= kFrameHeaderSize;
-}
-
 // Frame 0 by Attach, then NextFrame to the ring frame; the frame buffer written after each.
 int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* raw) {
     long last = options.frames > 0 ? std::min<long>(options.frames - 1, player.header.frames) : player.header.frames;
     int written = 0;
+    ProgressLine progress("export");
     for (long n = 0; n <= last; ++n) {
         if (n > 0) {
             if (!FrameLeft(player.hFile)) break;
@@ -119,6 +88,7 @@ int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* ra
         bool ok = raw != nullptr ? AppendRaw(player, raw) : WritePng(player, PngPath(options.outDir, written));
         if (!ok) return Fail("cannot write frame " + std::to_string(n) + " to '" + options.outDir + "'");
         ++written;
+        progress.Show(static_cast<int>(n + 1), static_cast<int>(last + 1));
     }
     std::printf("frames: %d\nwidth: %d\nheight: %d\n", written, player.bufWidth, player.bufHeight);
     return 0;
@@ -126,28 +96,53 @@ int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* ra
 
 }  // namespace
 
+// One pass as an animated GIF, through the export the player's window uses.
+int ExportGif(const ExportOptions& options) {
+    // The tool's own reasons for a file it cannot show, from a look at the file first.
+    FlicPlayer probe;
+    if (std::string why; !OpenFlic(probe, "export", options.file, why)) return Fail(why);
+    GifExportOptions gif;
+    gif.width = static_cast<int>(options.width);
+    gif.paletteDevice = options.paletteDevice;
+    gif.maxFrames = static_cast<int>(options.frames);
+    GifExport exporter;
+    bool ok = exporter.Begin(options.file.c_str(), options.outDir.c_str(), gif) != 0;
+    if (ok) {
+        ProgressLine progress("export");
+        while (exporter.Step() != 0) progress.Show(exporter.FramesDone(), exporter.FrameCount());
+        progress.Show(exporter.FramesDone(), exporter.FramesDone());
+        ok = exporter.Finish() != 0;
+    }
+    if (!ok && exporter.Error() == GifExportError::NoMemory)
+        return Fail(CannotShow(probe, "export", options.file, gif.width >= 0 ? gif.width : probe.flicWidth));
+    if (!ok)
+        return Fail("export: '" + options.outDir + "': " + GifExportErrorText(exporter.Error()));
+    std::printf("frames: %d\nwidth: %d\nheight: %d\n", exporter.FramesDone(), exporter.Width(), exporter.Height());
+    return 0;
+}
+
 int RunExport(const Args& args) {
     ExportOptions options;
     std::string error;
     if (!ParseExportOptions(args, options, error)) return Fail(error + "; " + kUsage);
+    if (options.format == "gif") return ExportGif(options);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
 
     FlicPlayer& player = g_player;
-    if (player.Open(options.file.c_str()) == 0)
-        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    if (std::string why; !OpenFlic(player, "export", options.file, why)) return Fail(why);
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
     auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
     RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
     HGLOBAL block = player.Attach(0, &client, device->dc);
     int result = 0;
     if (block == 0) {
-        result = Fail("cannot attach: no frame buffer for '" + options.file + "' at width " + std::to_string(width));
+        result = Fail(CannotShow(player, "export", options.file, width));
     } else {
         std::FILE* raw = nullptr;
-        if (!options.png) raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");
-        if (!options.png && raw == nullptr) {
+        if (options.format == "raw") raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");
+        if (options.format == "raw" && raw == nullptr) {
             result = Fail("cannot write '" + options.outDir + "/frames.raw'");
         } else {
             result = ExportFrames(player, options, raw);

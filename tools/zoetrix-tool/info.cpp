@@ -4,6 +4,7 @@
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 #include "tools/zoetrix-tool/commands.h"
+#include "tools/zoetrix-tool/tool_support.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void WalkFrames(FlicPlayer& player) {
 int RunInfo(const Args& args) {
     if (args.size() != 1) return Fail("usage: zoetrix-tool info FILE");
     FlicPlayer& player = g_player;
-    if (player.Open(args[0].c_str()) == 0) return Fail("cannot play '" + args[0] + "': not a FLIC file or unreadable");
+    if (std::string why; !OpenFlic(player, "info", args[0], why)) return Fail(why);
     long fileSize = FileSize(player.hFile);
     std::map<WORD, long> counts;
     SetChunkTap(CountChunk, &counts);

@@ -14,6 +14,7 @@ const std::map<std::string, Command>& Commands() {
         {"export", RunExport},
         {"bench", RunBench},
         {"play", RunPlay},
+        {"thumbnail", RunThumbnail},
     };
     return commands;
 }
@@ -24,10 +25,15 @@ int Usage(FILE* out) {
                  "  info FILE      header fields and chunk counts\n"
                  "  export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]\n"
                  "                 the frame buffer after each frame\n"
+                 "  export FILE --format gif --out OUT.gif [--width W] [--palette-device]\n"
+                 "                 one pass as an animated GIF that loops\n"
                  "  bench FILE [--width W] [--loops L] [--palette-device]\n"
                  "                 decoding and drawing speed without waits\n"
                  "  play FILE [--width W] [--seconds S]\n"
-                 "                 real-time playback on a window in memory: timing and processor use\n");
+                 "                 real-time playback on a window in memory: timing and processor use\n"
+                 "  thumbnail FILE OUT.png [--size N]\n"
+                 "                 a PNG of the first frame with a picture, N (256) on its longer side\n"
+                 "  --version      the version\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -41,6 +47,10 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage(stderr);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return Usage(stdout);
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zoetrix-tool %s\n", ZOETRIX_VERSION);
+        return 0;
+    }
     auto it = Commands().find(argv[1]);
     if (it == Commands().end()) {
         std::fprintf(stderr, "zoetrix-tool: unknown command '%s'\n", argv[1]);

@@ -75,8 +75,7 @@ int RunPlay(const Args& args) {
                       options.file, error))
         return Fail(error + "; " + kUsage);
     FlicPlayer probe;
-    if (probe.Open(options.file.c_str()) == 0)
-        return Fail("cannot play '" + options.file + "': not a FLIC file or unreadable");
+    if (std::string why; !OpenFlic(probe, "play", options.file, why)) return Fail(why);
     int width = options.width > 0 ? static_cast<int>(options.width) : probe.flicWidth;
     int height = probe.flicWidth > 0 ? std::clamp(width * probe.flicHeight / probe.flicWidth, 1, 4096) : 1;
     FrameLog log;
@@ -100,7 +99,7 @@ int RunPlay(const Args& args) {
     double cpu = ProcessorSeconds() - cpu0;
     SetFrameTap(nullptr, nullptr);
     DestroyWindow(hwnd);
-    if (g_hFrameDib == 0) return Fail("cannot attach: no frame buffer for '" + options.file + "'");
+    if (g_hFrameDib == 0) return Fail(CannotShow(g_player, "play", options.file, width));
 
     std::vector<double> deviations;
     for (std::size_t i = 1; i < log.waitedAtMs.size(); ++i)

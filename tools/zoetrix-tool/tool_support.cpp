@@ -3,7 +3,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice) {
     constexpr long kMaxSurfaceRows = 2048;
@@ -13,6 +17,46 @@ std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer
     device->surface.paletteDevice = paletteDevice;
     device->dc = gdi::CreateSurfaceDC(&device->surface);
     return device;
+}
+
+namespace {
+
+// What keeps a file the player would not open from being a FLIC it can play.
+std::string WhyNotOpened(const std::string& path) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "No such file";
+    if (error) return "cannot look at it: " + error.message();
+    if (std::filesystem::is_directory(status)) return "a folder, not a FLIC file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string("unreadable: ") + std::strerror(errno);
+    unsigned char head[kFlicHeaderSize];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (in.gcount() < static_cast<std::streamsize>(sizeof head))
+        return "not a FLIC file: " + std::to_string(in.gcount()) + " bytes, shorter than the 128-byte header";
+    char magic[8];
+    std::snprintf(magic, sizeof magic, "0x%04X", head[4] | head[5] << 8);
+    return std::string("not a FLIC file: its magic is ") + magic + ", not 0xAF11 (FLI) or 0xAF12 (FLC)";
+}
+
+}  // namespace
+
+bool OpenFlic(FlicPlayer& player, const std::string& command, const std::string& path, std::string& why) {
+    if (player.Open(path.c_str()) != 0) return true;
+    why = command + ": '" + path + "': " + WhyNotOpened(path);
+    return false;
+}
+
+std::string CannotShow(const FlicPlayer& player, const std::string& command, const std::string& path, int width) {
+    // The header's own numbers: past 32767 they are what the file says, not the signed fields.
+    std::string size = std::to_string(player.header.width) + " x " + std::to_string(player.header.height);
+    std::string what = command + ": '" + path + "': ";
+    if (player.flicWidth < 1 || player.flicHeight < 1) return what + "its size " + size + " cannot be shown";
+    double rows = static_cast<double>(width) / player.flicWidth * player.flicHeight;
+    if (rows > 0x7FFF)
+        return what + "at width " + std::to_string(width) + " its " + size + " picture would be " +
+               std::to_string(static_cast<long>(rows)) + " rows high, more than the player can show (32767)";
+    return what + "no memory for a frame buffer of its " + size + " picture at width " + std::to_string(width);
 }
 
 bool ParseNumber(const std::string& text, long low, long high, long& value) {

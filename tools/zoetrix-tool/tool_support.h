@@ -20,6 +20,12 @@ struct OffscreenDevice {
 
 std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice);
 
+// Opens `path` on `player`. When it fails, `why` says so in one line for `command`: a missing
+// file, one that cannot be read, or one that is not a FLIC.
+bool OpenFlic(FlicPlayer& player, const std::string& command, const std::string& path, std::string& why);
+// Why an opened animation could not be given a frame buffer at `width`, naming its size.
+std::string CannotShow(const FlicPlayer& player, const std::string& command, const std::string& path, int width);
+
 // A whole decimal number in [low, high].
 bool ParseNumber(const std::string& text, long low, long high, long& value);
 

@@ -1,0 +1,38 @@
+// Writing GIF89a through giflib: the screen with its global colour table and the looping
+// block, then images with their graphic control blocks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "gif/player_frames.h"
+
+struct GifFileType;
+
+struct GifImage {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;  // width x height indices, top row first
+    const Colours* localColours = nullptr;  // null: the global table
+    int transparent = -1;  // the index that leaves the picture as it was; -1: none
+    int delayCs = 0;  // hundredths of a second, 0 ... 65535
+};
+
+class GifStream {
+public:
+    explicit GifStream(std::FILE* out) : out_(out) {}
+    ~GifStream();
+    GifStream(const GifStream&) = delete;
+    GifStream& operator=(const GifStream&) = delete;
+
+    // The logical screen, the global colour table and a loop that repeats forever.
+    bool Start(int width, int height, const Colours& global);
+    bool Put(const GifImage& image);
+    // The trailer; the FILE stays open for its owner.
+    bool End();
+
+private:
+    static int Write(GifFileType* gif, const std::uint8_t* bytes, int length);
+    std::FILE* out_;
+    GifFileType* gif_ = nullptr;
+};

@@ -1,0 +1,17 @@
+// What exporting needs of the frames a player decodes: their colours, and whether the file
+// holds another frame.
+#pragma once
+
+#include <array>
+
+#include "player/flic_player.h"
+
+using Colours = std::array<BYTE, 768>;  // 256 RGB triples
+
+// The 256 RGB colours in effect: the logical palette (black past its entries) on a palette
+// device, the frame buffer's colour table otherwise.
+Colours ColoursInEffect(const FlicPlayer& player);
+
+// Whether another frame header is left in the file: a file that ends before its ring frame
+// stops an export instead of repeating the last picture.
+bool FrameLeft(HFILE file);

@@ -1,0 +1,100 @@
+// zoetrix-tool thumbnail: a PNG of an animation for file managers, of its first frame that is
+// not a single colour (many animations fade in from black), N pixels on its longer side.
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+
+#include "gif/player_frames.h"
+#include "tools/zoetrix-tool/commands.h"
+#include "tools/zoetrix-tool/tool_support.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: zoetrix-tool thumbnail FILE OUT.png [--size N]";
+
+// The second name on the command line is the output; the options parser takes one FILE.
+bool TakeOutput(Args& args, std::string& out) {
+    int names = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--size") {
+            ++i;
+        } else if (!args[i].starts_with("--") && ++names == 2) {
+            out = args[i];
+            args.erase(args.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+QImage Picture(const FlicPlayer& player) {
+    Colours colours = ColoursInEffect(player);
+    QImage image(player.bufWidth, player.bufHeight, QImage::Format_RGB888);
+    for (int r = 0; !image.isNull() && r < player.bufHeight; ++r) {
+        const BYTE* row = DisplayRow(player, r);
+        uchar* out = image.scanLine(r);
+        for (int c = 0; c < player.bufWidth; ++c) std::memcpy(out + 3 * c, &colours[3 * row[c]], 3);
+    }
+    return image;
+}
+
+bool SingleColour(const QImage& image) {
+    for (int r = 0; r < image.height(); ++r) {
+        const uchar* row = image.constScanLine(r);
+        for (int c = 1; c < image.width(); ++c)
+            if (std::memcmp(row + 3 * c, image.constScanLine(0), 3) != 0) return false;
+    }
+    return true;
+}
+
+// Frame 0 by Attach, then the frames of the first pass until one shows more than one colour.
+QImage ChooseFrame(FlicPlayer& player) {
+    QImage first = Picture(player);
+    QImage picture = first;
+    for (int n = 1; SingleColour(picture) && n < player.header.frames && FrameLeft(player.hFile); ++n) {
+        player.NextFrame();
+        picture = Picture(player);
+    }
+    return SingleColour(picture) ? first : picture;
+}
+
+}  // namespace
+
+int RunThumbnail(const Args& arguments) {
+    Args args = arguments;
+    std::string out;
+    std::string file;
+    std::string error;
+    long size = 256;
+    if (!TakeOutput(args, out)) return Fail("thumbnail: no OUT.png given; " + std::string(kUsage));
+    if (!ParseOptions(args, {Number("--size", &size, 1, 4096)}, file, error)) return Fail(error + "; " + kUsage);
+
+    FlicPlayer& player = g_player;
+    if (std::string why; !OpenFlic(player, "thumbnail", file, why)) return Fail(why);
+    int width = player.flicWidth;
+    auto device = MakeOffscreenDevice(width, player, false);
+    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
+    HGLOBAL block = player.Attach(0, &client, device->dc);
+    int result = 0;
+    if (block == 0 || player.bufWidth <= 0 || player.bufHeight <= 0) {
+        result = Fail(CannotShow(player, "thumbnail", file, width));
+    } else {
+        QImage picture = ChooseFrame(player);
+        int longer = std::max(picture.width(), picture.height());
+        auto side = [&](int length) { return std::max(1, static_cast<int>((2L * length * size + longer) / (2L * longer))); };
+        QImage thumbnail = picture.scaled(side(picture.width()), side(picture.height()), Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+        if (thumbnail.isNull() || !thumbnail.save(QString::fromStdString(out), "PNG")) {
+            std::remove(out.c_str());
+            result = Fail("thumbnail: '" + out + "': cannot write the PNG file");
+        } else {
+            std::printf("width: %d\nheight: %d\n", thumbnail.width(), thumbnail.height());
+        }
+    }
+    player.Close();
+    if (block != 0) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    return result;
+}
