@@ -47,6 +47,7 @@ void ToggleTopMost(HWND hwnd) {
     SetWindowPos(hwnd, g_topMost ? HWND_NOTOPMOST : HWND_TOPMOST, r.left, r.top, r.right - r.left,
                  r.bottom - r.top, SWP_SHOWWINDOW);
     g_topMost = static_cast<std::int16_t>(1 - g_topMost);
+    CheckMenuItem(MainMenu(hwnd), IDM_TOPMOST, MF_BYCOMMAND | (g_topMost ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace

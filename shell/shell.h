@@ -44,6 +44,9 @@ extern char g_flicPath[kPathSize];  // the file Run plays
 extern std::int16_t g_flicLoaded;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
+// The main window's menu, also while the caption-less window has none shown: where the
+// commands' check marks are set (CheckMenuItem).
+HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -116,6 +116,15 @@ HMENU GetMenu(HWND hwnd);
 // changes. The menu that was shown is not destroyed.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// By command id (MF_BYCOMMAND), in the menu and its popups. CheckMenuItem sets or clears the
+// item's check mark and returns its former state (MF_CHECKED or MF_UNCHECKED), or -1 when no
+// item has the id; GetMenuState returns MF_CHECKED or 0, or -1 likewise. Backends read the
+// mark from the menu record whenever they show the menu.
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // ---- Messages ----------------------------------------------------------------------------
 inline constexpr UINT WM_NULL = 0x0000;

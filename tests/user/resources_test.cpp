@@ -49,7 +49,7 @@ TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
     EXPECT_EQ(about->fontName, "MS Sans Serif");
     EXPECT_EQ(about->fontPoints, 8);
     EXPECT_EQ(about->width, 137);
-    EXPECT_EQ(about->height, 148);
+    EXPECT_EQ(about->height, 136);
     EXPECT_EQ(about->style, WS_POPUP | WS_VISIBLE | DS_MODALFRAME | WS_CAPTION);
     EXPECT_EQ(about->style & WS_SYSMENU, 0u);
 
@@ -68,7 +68,13 @@ TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
     EXPECT_EQ(ok.kind, ControlKind::DefaultPushButton);
     EXPECT_EQ(ok.text, "OK");
     EXPECT_EQ(ok.id, IDOK);
-    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 126, 50, 14));
+    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 114, 50, 14));
+    EXPECT_EQ(about->controls[1].text, "Plays Fli and Flc animation files");
+    // The rule follows the version line without an empty band between them.
+    const auto& version = about->controls[2];
+    const auto& rule = about->controls[3];
+    ASSERT_EQ(rule.kind, ControlKind::GroupBox);
+    EXPECT_LE(rule.y - (version.y + version.height), 2);
 }
 
 TEST(Resources, LayoutTurnsDialogUnitsIntoPixelsOfTheFont) {
