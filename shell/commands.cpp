@@ -59,6 +59,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             ChooseFlicFile(hwnd, g_flicPath);
             return 0;
+        case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:

@@ -14,11 +14,13 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+inline constexpr WPARAM IDM_EXPORTGIF = 40040;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
 inline constexpr int IDD_ABOUT = 103;
 inline constexpr int IDR_ACCELERATORS = 104;
+inline constexpr int IDD_EXPORTGIF = 105;  // the progress of an export
 
 // Peer messages; each writes its reply through lParam and returns 0.
 inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lParam: 18-byte buffer

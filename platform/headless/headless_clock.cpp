@@ -97,6 +97,7 @@ void HeadlessBackend::Reset() {
     dialogs.clear();
     dialogAnswers.clear();
     fileDialogs.clear();
+    controlTexts.clear();
     fileAnswers.clear();
     helps.clear();
     scriptRanOut = false;
