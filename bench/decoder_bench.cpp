@@ -15,25 +15,25 @@ using flicgen::FlicVariant;
 using Decode = void (*)(FlicPlayer& player, ByteView body);
 
 void RunByteRun(FlicPlayer& p, ByteView body) {
-    p.frame.DoByteRun(body, p, p.lpBits);
+    DoByteRun(body, p);
 }
 void RunCopy(FlicPlayer& p, ByteView body) {
-    p.frame.DoCopy(body, p, p.lpBits);
+    DoCopy(body, p);
 }
 void RunBlack(FlicPlayer& p, ByteView body) {
-    p.frame.DoBlack(body, p, p.lpBits);
+    DoBlack(body, p);
 }
 void RunDeltaFli(FlicPlayer& p, ByteView body) {
-    p.frame.DoDeltaFli(body, p);
+    DoDeltaFli(body, p);
 }
 void RunDeltaFlc(FlicPlayer& p, ByteView body) {
-    p.frame.DoDeltaFlc(body, p);
+    DoDeltaFlc(body, p);
 }
 void RunColor256(FlicPlayer& p, ByteView body) {
-    p.frame.DoColor256(body, p, p.lpBits);
+    DoColor256(body, p);
 }
 void RunColor64(FlicPlayer& p, ByteView body) {
-    p.frame.DoColor64(body, p, p.lpBits);
+    DoColor64(body, p);
 }
 
 const bench::Animation& Small(FlicVariant variant) {

@@ -90,7 +90,7 @@ set(CPACK_PACKAGE_VENDOR "Zoetrix developers")
 set(CPACK_PACKAGE_CONTACT "Zoetrix developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for FLIC animations (FLI and FLC)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Zoetrix plays the FLI and FLC animations of Autodesk Animator in a desktop\n"
+  "Zoetrix plays FLIC animations (FLI and FLC files) in a desktop\n"
   "window, looping at the animation's own speed and scaling the picture to the\n"
   "width of the window.\n"
   "\n"

@@ -50,6 +50,6 @@ int FlicPlayer::Close() {
 void FlicPlayer::Reset() {
     curFrame = 0;
     hFile = 0;
-    lpbmi = nullptr;
+    Detach();
     hdc = 0;
 }

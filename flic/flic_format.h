@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/win16.h"
+#include "render/byte_reader.h"
+
+struct FrameBuffer;
 
 inline constexpr WORD kFliMagic = 0xAF11;  // speed in 1/70 s, frame 0 at offset 128
 inline constexpr WORD kFlcMagic = 0xAF12;  // speed in ms, frame 0 at oframe1
@@ -54,6 +57,10 @@ enum ChunkType : WORD {
     FLI_COPY = 16,
     PSTAMP = 18,
 };
+
+// Hands `body` to the decoder of `type` when fb is attached, and to nothing when it is not.
+// False for the types that have no decoder.
+bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body);
 
 // Decoding from raw little-endian bytes, whatever the host's byte order.
 FlicHeader ParseFlicHeader(const BYTE (&bytes)[kFlicHeaderSize]);

@@ -34,22 +34,32 @@ HGLOBAL ChunkBuffer(HGLOBAL& hData, LONG n) {
     return grown;
 }
 
-// Hands `body` to the decoder of `type`; false for the types that have none.
-bool Dispatch(FlicFrame& frame, FlicPlayer& player, WORD type, ByteView body) {
-    BYTE* bits = player.lpBits;
+using Decoder = void (*)(ByteView, FrameBuffer&);
+
+void DeltaFli(ByteView body, FrameBuffer& fb) { DoDeltaFli(body, fb); }
+
+Decoder DecoderOf(WORD type) {
     switch (type) {
-        case COLOR_256: frame.DoColor256(body, player, bits); return true;
-        case DELTA_FLC: frame.DoDeltaFlc(body, player); return true;
-        case COLOR_64: frame.DoColor64(body, player, bits); return true;
-        case DELTA_FLI: frame.DoDeltaFli(body, player); return true;
-        case BLACK: frame.DoBlack(body, player, bits); return true;
-        case BYTE_RUN: frame.DoByteRun(body, player, bits); return true;
-        case FLI_COPY: frame.DoCopy(body, player, bits); return true;
-        default: return false;
+        case COLOR_256: return DoColor256;
+        case DELTA_FLC: return DoDeltaFlc;
+        case COLOR_64: return DoColor64;
+        case DELTA_FLI: return DeltaFli;
+        case BLACK: return DoBlack;
+        case BYTE_RUN: return DoByteRun;
+        case FLI_COPY: return DoCopy;
+        default: return nullptr;
     }
 }
 
 }  // namespace
+
+bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
+    Decoder decoder = DecoderOf(type);
+    if (decoder == nullptr) return false;
+    // The one test that there is a frame buffer to decode into; the decoders rely on it.
+    if (fb.Attached()) decoder(body, fb);
+    return true;
+}
 
 void SetFrameReportsQuiet(bool quiet) { g_reportsQuiet = quiet; }
 
@@ -109,7 +119,7 @@ int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
         pos = start + chunkSize;  // before the decoder runs: its result never moves the walk
 
         if (g_tap != nullptr) g_tap(g_tapContext, chunk.type, body.size);
-        if (Dispatch(*this, player, chunk.type, body)) ++decoded;
+        if (DecodeChunk(player, chunk.type, body)) ++decoded;
         // A chunk of size 0 leaves the walk where it is, so every remaining count would hand
         // over this same chunk again; decoding it again gives the same picture, and up to
         // 32767 whole-frame clears and draws would cost seconds for nothing.

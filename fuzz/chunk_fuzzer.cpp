@@ -6,21 +6,20 @@
 namespace {
 
 void Decode(FlicPlayer& player, ByteView body) {
-    FlicFrame& f = player.frame;
 #if defined(ZOETRIX_FUZZ_DECODER_color256)
-    f.DoColor256(body, player, player.lpBits);
+    DoColor256(body, player);
 #elif defined(ZOETRIX_FUZZ_DECODER_color64)
-    f.DoColor64(body, player, player.lpBits);
+    DoColor64(body, player);
 #elif defined(ZOETRIX_FUZZ_DECODER_black)
-    f.DoBlack(body, player, player.lpBits);
+    DoBlack(body, player);
 #elif defined(ZOETRIX_FUZZ_DECODER_byte_run)
-    f.DoByteRun(body, player, player.lpBits);
+    DoByteRun(body, player);
 #elif defined(ZOETRIX_FUZZ_DECODER_copy)
-    f.DoCopy(body, player, player.lpBits);
+    DoCopy(body, player);
 #elif defined(ZOETRIX_FUZZ_DECODER_delta_fli)
-    f.DoDeltaFli(body, player);
+    DoDeltaFli(body, player);
 #elif defined(ZOETRIX_FUZZ_DECODER_delta_flc)
-    f.DoDeltaFlc(body, player);
+    DoDeltaFlc(body, player);
 #else
 #error "choose a decoder"
 #endif
@@ -39,9 +38,7 @@ HGLOBAL Prepare(FlicPlayer& player, HDC dc, int flicWidth, int flicHeight, int w
     player.hDib = player.AllocDib(player.bufWidth, player.bufHeight);
     auto* block = static_cast<BYTE*>(GlobalLock(player.hDib));
     if (block == nullptr) return 0;
-    player.lpbmi = reinterpret_cast<BITMAPINFO*>(block);
-    player.lpColors = block + kDibHeaderSize;
-    player.lpBits = block + kDibPixelOffset;
+    player.PointInto(block);
     RECT rect{0, 0, static_cast<std::int16_t>(width), 0};
     player.destRect = rect;
     if (player.BuildScaleTables() == 0) return 0;

@@ -9,10 +9,7 @@ constexpr int kMaxSize16 = 0x7FFF;
 HGLOBAL AbandonBlock(FlicPlayer& player) {
     GlobalUnlock(player.hDib);
     GlobalFree(player.hDib);
-    player.hDib = 0;
-    player.lpbmi = nullptr;
-    player.lpBits = nullptr;
-    player.lpColors = nullptr;
+    player.Detach();
     return 0;
 }
 
@@ -37,9 +34,7 @@ HGLOBAL FlicPlayer::Attach(std::int16_t firstFrame, const RECT* rect, HDC dc) {
     if (hDib == 0) return 0;
     auto* block = static_cast<BYTE*>(GlobalLock(hDib));
     if (block == nullptr) return AbandonBlock(*this);
-    lpbmi = reinterpret_cast<BITMAPINFO*>(block);
-    lpColors = block + kDibHeaderSize;
-    lpBits = block + kDibPixelOffset;
+    PointInto(block);
     destRect = *rect;
     if (BuildScaleTables() == 0) return AbandonBlock(*this);
 

@@ -3,7 +3,8 @@
 //
 // Ownership: the player owns hFile, hPalette, the four scale tables and frame.hData. The frame
 // buffer block (hDib) is made by Attach and owned by the caller from then on; the player keeps
-// it locked while attached. hdc and hOldPalette are borrowed for one playback.
+// it locked while attached. hdc and hOldPalette are borrowed for one playback. The frame buffer
+// part of the record (render/frame_buffer.h) is all that the chunk decoders are given.
 #pragma once
 
 #include "flic/flic_format.h"
@@ -24,24 +25,15 @@ public:
     int Read(FlicPlayer& player);
     // Steps over one frame; 0 at end of file or on a wrong frame type.
     int Skip(HFILE file);
-    // Walks hdr.chunks chunks of `data` (the frame's chunk data as read). Always 1.
+    // Walks hdr.chunks chunks of `data` (the frame's chunk data as read), handing each to
+    // DecodeChunk. Always 1.
     int DecodeChunks(FlicPlayer& player, ByteView data);
-
-    // Chunk decoders. Each body ends where its chunk ends (clamped to the frame's data); a
-    // decoder never reads past it, outside the scale tables, or writes outside the frame buffer.
-    void DoColor256(ByteView body, FlicPlayer& player, BYTE* bits);
-    void DoColor64(ByteView body, FlicPlayer& player, BYTE* bits);
-    void DoBlack(ByteView body, FlicPlayer& player, BYTE* bits);
-    void DoByteRun(ByteView body, FlicPlayer& player, BYTE* bits);
-    void DoCopy(ByteView body, FlicPlayer& player, BYTE* bits);
-    std::int16_t DoDeltaFli(ByteView body, FlicPlayer& player);
-    void DoDeltaFlc(ByteView body, FlicPlayer& player);
 
     HGLOBAL hData{};  // one frame's chunk data; grows, never shrinks
     FrameHeader hdr{};  // header of the frame last read
 };
 
-class FlicPlayer {
+class FlicPlayer : public FrameBuffer {
 public:
     FlicPlayer();
     ~FlicPlayer();
@@ -51,7 +43,7 @@ public:
     // File access.
     int Open(const char* path);  // 1 when the header was accepted; keeps the pointer, not a copy
     int Close();  // closes hFile, then Reset; always 1
-    void Reset();  // curFrame, hFile, lpbmi and hdc to 0; frees nothing
+    void Reset();  // curFrame, hFile and hdc to 0 and detached (Detach); frees nothing
 
     // Frames: 0 is the frame at header.oframe1, header.frames the ring frame.
     int NextFrame();  // reads and shows the frame after curFrame; always 1
@@ -60,34 +52,8 @@ public:
 
     // Frame buffer. Attach returns the new frame buffer block (now the caller's), or 0.
     HGLOBAL Attach(std::int16_t firstFrame, const RECT* rect, HDC dc);
-    HGLOBAL AllocDib(std::int16_t width, std::int16_t height);
-    int BuildScaleTables();
-    HPALETTE MakePalette(const PALETTEENTRY* entries, std::int16_t count);
-
-    std::int32_t stride() const { return bufWidth + rowPad; }
 
     HFILE hFile{};
-    HPALETTE hPalette{};
-    HPALETTE hOldPalette{};
-    std::int16_t paletteCount{};  // entries of hPalette; only grows
-    HDC hdc{};
-    HGLOBAL hDib{};
-    BITMAPINFO* lpbmi{};  // null when detached
-    BYTE* lpBits{};  // lpbmi + 1064
-    BYTE* lpColors{};  // lpbmi + 40
-    std::int16_t colorUse{};  // DIB_PAL_COLORS on a palette device, else DIB_RGB_COLORS
-    std::int16_t bufWidth{};
-    std::int16_t bufHeight{};
-    std::int16_t flicWidth{};
-    std::int16_t flicHeight{};
-    double xScale{};
-    double yScale{};
-    RECT destRect{};
-    std::int32_t rowPad{};
-    std::int16_t* colStart{};  // flicWidth + 1 entries used
-    std::int16_t* rowStart{};  // flicHeight + 1 entries used
-    std::int16_t* colRepeat{};  // flicWidth entries used
-    std::int16_t* rowRepeat{};  // flicHeight entries used
     FlicHeader header{};  // as read; speed in ms and oframe1 normalised by Open
     FlicFrame frame{};
     std::int16_t curFrame{};  // index of the frame last read

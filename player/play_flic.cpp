@@ -24,10 +24,7 @@ void DeselectPalette(FlicPlayer& player, HDC hdc) {
 void ReattachFailed(const Stage& stage) {
     // Nothing may point into the freed block while the box's messages repaint the window.
     g_hFrameDib = 0;
-    g_player.hDib = 0;
-    g_player.lpbmi = nullptr;
-    g_player.lpBits = nullptr;
-    g_player.lpColors = nullptr;
+    g_player.Detach();
     MessageBox(stage.hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
     // As the Stop command does: a paused wait has to end as well.
     g_stopRequest = 1;

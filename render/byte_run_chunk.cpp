@@ -29,16 +29,14 @@ bool DecodeLine(ByteReader& reader, const LinePlacer& placer, int flicWidth) {
 
 }  // namespace
 
-void FlicFrame::DoByteRun(ByteView body, FlicPlayer& player, BYTE*) {
-    if (ScaleTablesBuilt(player)) {
-        ByteReader reader(body);
-        for (int y = 0; y < player.flicHeight; ++y) {
-            // Every line is read, also one without a display row, to find where the next begins.
-            LinePlacer placer(player, y);
-            bool whole = DecodeLine(reader, placer, player.flicWidth);
-            if (placer.HasRow()) RepeatDisplayRow(player, player.rowStart[y], player.rowRepeat[y]);
-            if (!whole) break;
-        }
+void DoByteRun(ByteView body, FrameBuffer& fb) {
+    ByteReader reader(body);
+    for (int y = 0; y < fb.flicHeight; ++y) {
+        // Every line is read, also one without a display row, to find where the next begins.
+        LinePlacer placer(fb, y);
+        bool whole = DecodeLine(reader, placer, fb.flicWidth);
+        if (placer.HasRow()) RepeatDisplayRow(fb, fb.rowStart[y], fb.rowRepeat[y]);
+        if (!whole) break;
     }
-    DrawWholeFrame(player);
+    DrawWholeFrame(fb);
 }

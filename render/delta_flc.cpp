@@ -7,11 +7,11 @@ namespace {
 // A single line skip over more lines than this ends the band: the gap is not redrawn.
 constexpr int kBandGap = 10;
 
-void DrawBand(const FlicPlayer& player, const RedrawRect& rect) {
+void DrawBand(const FrameBuffer& fb, const RedrawRect& rect) {
     int width = rect.maxCol - rect.minCol;
     // One row below the lowest line's first row, and at least every copy row the lines wrote.
     int height = std::max(rect.maxRow - rect.minRow + 2, rect.endRow - rect.minRow);
-    if (width > 0 && height > 0) DrawRectangle(player, rect.minCol, rect.minRow, width, height);
+    if (width > 0 && height > 0) DrawRectangle(fb, rect.minCol, rect.minRow, width, height);
 }
 
 struct LineStart {
@@ -23,12 +23,12 @@ struct LineStart {
 // Reads a line's opcode words, moving y over line skips and ending bands on the way. Words
 // with bits 15-14 = 01 are undefined: they end the line's words and the line decodes nothing,
 // as does a last-pixel word that is not followed by a packet count.
-LineStart ReadOpcodes(ByteReader& reader, FlicPlayer& player, int& y, RedrawRect& rect) {
+LineStart ReadOpcodes(ByteReader& reader, FrameBuffer& fb, int& y, RedrawRect& rect) {
     int lastPixel = -1;
     while (true) {
         WORD word = reader.u16le();
         // Past the body or below the picture nothing more can be decoded.
-        if (reader.overrun() || y >= player.flicHeight) return {};
+        if (reader.overrun() || y >= fb.flicHeight) return {};
         switch (word >> 14) {
             case 0:
                 return {true, word, lastPixel};
@@ -41,8 +41,8 @@ LineStart ReadOpcodes(ByteReader& reader, FlicPlayer& player, int& y, RedrawRect
                 int lines = -static_cast<std::int16_t>(word);
                 y += lines;
                 if (lines > kBandGap) {
-                    DrawBand(player, rect);
-                    rect = EmptyRedrawRect(player);
+                    DrawBand(fb, rect);
+                    rect = EmptyRedrawRect(fb);
                 }
                 break;
             }
@@ -52,20 +52,20 @@ LineStart ReadOpcodes(ByteReader& reader, FlicPlayer& player, int& y, RedrawRect
     }
 }
 
-void DecodeLine(ByteReader& reader, FlicPlayer& player, int y, const LineStart& start,
+void DecodeLine(ByteReader& reader, FrameBuffer& fb, int y, const LineStart& start,
                 RedrawRect& rect) {
-    DeltaLine line(player, y);
+    DeltaLine line(fb, y);
     if (line.HasRow()) {
         rect.minRow = std::min(rect.minRow, line.displayRow());
         rect.maxRow = std::max(rect.maxRow, line.displayRow());
-        rect.endRow = std::max(rect.endRow, line.displayRow() + player.rowRepeat[y]);
+        rect.endRow = std::max(rect.endRow, line.displayRow() + fb.rowRepeat[y]);
     }
     bool complete = DecodePackets(reader, line, start.packetCount, 2, rect);
     // Written after the packets, so it decides the colour of the last column; a body that ends
     // inside the packets never reaches it.
     if (complete && start.lastPixel >= 0) {
         BYTE value = static_cast<BYTE>(start.lastPixel);
-        line.StartPacket(player.flicWidth - 1, rect);
+        line.StartPacket(fb.flicWidth - 1, rect);
         line.Repeat(ByteView{&value, 1}, 1);
     }
     line.Finish(rect);
@@ -74,19 +74,17 @@ void DecodeLine(ByteReader& reader, FlicPlayer& player, int y, const LineStart& 
 }  // namespace
 
 // Body: lineCount (16-bit), then per line its opcode words and packets of byte pairs.
-void FlicFrame::DoDeltaFlc(ByteView body, FlicPlayer& player) {
-    // A detached player has no frame buffer or tables to decode into.
-    if (player.lpbmi == nullptr || !ScaleTablesBuilt(player)) return;
+void DoDeltaFlc(ByteView body, FrameBuffer& fb) {
     ByteReader reader(body);
     int lineCount = reader.u16le();
     int y = 0;
-    RedrawRect rect = EmptyRedrawRect(player);
+    RedrawRect rect = EmptyRedrawRect(fb);
     // Every line consumes body bytes and y only grows, so the loop ends with the body or the
     // picture, whatever lineCount claims.
     for (int i = 0; i < lineCount; ++i, ++y) {
-        LineStart start = ReadOpcodes(reader, player, y, rect);
-        if (reader.overrun() || y >= player.flicHeight) break;
-        if (start.decode) DecodeLine(reader, player, y, start, rect);
+        LineStart start = ReadOpcodes(reader, fb, y, rect);
+        if (reader.overrun() || y >= fb.flicHeight) break;
+        if (start.decode) DecodeLine(reader, fb, y, start, rect);
     }
-    DrawBand(player, rect);
+    DrawBand(fb, rect);
 }

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-RedrawRect EmptyRedrawRect(const FlicPlayer& player) {
-    return {player.bufWidth, -1, player.bufHeight, -1, -1};
+RedrawRect EmptyRedrawRect(const FrameBuffer& fb) {
+    return {fb.bufWidth, -1, fb.bufHeight, -1, -1};
 }
 
-DeltaLine::DeltaLine(FlicPlayer& player, int y)
-    : player_(player), y_(y), rowIndex_(player.rowStart[y]), placer_(player, y) {}
+DeltaLine::DeltaLine(FrameBuffer& fb, int y)
+    : fb_(fb), y_(y), rowIndex_(fb.rowStart[y]), placer_(fb, y) {}
 
 void DeltaLine::StartPacket(int srcCol, RedrawRect& rect) {
     srcCol_ = srcCol;
     if (!HasRow()) return;
     // colStart is set up to flicWidth; a packet that starts further right writes nothing.
-    dstCol_ = player_.colStart[std::min(srcCol, static_cast<int>(player_.flicWidth))];
+    dstCol_ = fb_.colStart[std::min(srcCol, static_cast<int>(fb_.flicWidth))];
     rect.minCol = std::min(rect.minCol, dstCol_);
     if (lineFirstCol_ < 0) lineFirstCol_ = dstCol_;
 }
@@ -21,9 +21,9 @@ void DeltaLine::StartPacket(int srcCol, RedrawRect& rect) {
 void DeltaLine::Advance(int count) {
     // The columns of neighbouring pixels are contiguous, so the pixels written move dstCol from
     // their first column to the end of the last one's.
-    int last = std::min(srcCol_ + count, static_cast<int>(player_.flicWidth)) - 1;
+    int last = std::min(srcCol_ + count, static_cast<int>(fb_.flicWidth)) - 1;
     if (last >= srcCol_)
-        dstCol_ += player_.colStart[last] + player_.colRepeat[last] - player_.colStart[srcCol_];
+        dstCol_ += fb_.colStart[last] + fb_.colRepeat[last] - fb_.colStart[srcCol_];
     srcCol_ += count;
 }
 
@@ -45,12 +45,12 @@ void DeltaLine::Repeat(ByteView pattern, int count) {
 void DeltaLine::Finish(RedrawRect& rect) {
     if (!HasRow() || lineFirstCol_ < 0) return;
     rect.maxCol = std::max(rect.maxCol, dstCol_);
-    LONG length = std::min(dstCol_, static_cast<int>(player_.bufWidth)) - lineFirstCol_;
+    LONG length = std::min(dstCol_, static_cast<int>(fb_.bufWidth)) - lineFirstCol_;
     if (length <= 0) return;
     // Extra rows are copies of the first: only the span the packets reached changes.
-    const BYTE* first = DisplayRow(player_, rowIndex_);
-    for (int k = 1; k < player_.rowRepeat[y_]; ++k) {
-        BYTE* copy = DisplayRow(player_, rowIndex_ + k);
+    const BYTE* first = DisplayRow(fb_, rowIndex_);
+    for (int k = 1; k < fb_.rowRepeat[y_]; ++k) {
+        BYTE* copy = DisplayRow(fb_, rowIndex_ + k);
         if (copy == nullptr) break;
         hmemcpy(copy + lineFirstCol_, first + lineFirstCol_, length);
     }

@@ -17,12 +17,12 @@
 struct RedrawRect {
     int minCol, maxCol, minRow, maxRow, endRow;
 };
-RedrawRect EmptyRedrawRect(const FlicPlayer& player);
+RedrawRect EmptyRedrawRect(const FrameBuffer& fb);
 
 class DeltaLine {
   public:
     // Animation line y, 0 <= y < flicHeight.
-    DeltaLine(FlicPlayer& player, int y);
+    DeltaLine(FrameBuffer& fb, int y);
 
     bool HasRow() const { return placer_.HasRow(); }
     int displayRow() const { return rowIndex_; }
@@ -43,7 +43,7 @@ class DeltaLine {
     // Moves past `count` pixels, dstCol by the display columns they cover.
     void Advance(int count);
 
-    FlicPlayer& player_;
+    FrameBuffer& fb_;
     int y_;
     int rowIndex_;
     LinePlacer placer_;

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "player/flic_player.h"
+#include "render/frame_buffer.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void Put32(BYTE* p, std::uint32_t v) {
 
 }  // namespace
 
-HGLOBAL FlicPlayer::AllocDib(std::int16_t width, std::int16_t height) {
+HGLOBAL FrameBuffer::AllocDib(std::int16_t width, std::int16_t height) {
     std::int32_t pad = RowPad(width);
     // Sign-extended 16-bit sizes: the product always fits in 32 bits.
     std::int32_t size = (std::int32_t{width} + pad) * std::int32_t{height} + kDibPixelOffset;
@@ -39,4 +39,17 @@ HGLOBAL FlicPlayer::AllocDib(std::int16_t width, std::int16_t height) {
     for (int i = 0; i < 256; ++i) Put16(p + kDibHeaderSize + 2 * i, static_cast<std::uint16_t>(i));
     GlobalUnlock(block);
     return block;
+}
+
+void FrameBuffer::PointInto(BYTE* block) {
+    lpbmi = reinterpret_cast<BITMAPINFO*>(block);
+    lpColors = block + kDibHeaderSize;
+    lpBits = block + kDibPixelOffset;
+}
+
+void FrameBuffer::Detach() {
+    hDib = 0;
+    lpbmi = nullptr;
+    lpBits = nullptr;
+    lpColors = nullptr;
 }

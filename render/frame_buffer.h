@@ -1,4 +1,5 @@
-// The scaled 8-bit frame buffer block, the scale tables and the drawing of the frame buffer.
+// The scaled 8-bit frame buffer block, the scale tables, the drawing of the frame buffer and
+// the chunk decoders that write into it.
 //
 // Block layout (one movable global block, zero-filled): a 40-byte BITMAPINFOHEADER, a 1024-byte
 // colour table (256 16-bit indices on palette devices, RGBQUAD colours otherwise), then
@@ -12,7 +13,53 @@
 #include "platform/win16.h"
 #include "render/byte_reader.h"
 
-class FlicPlayer;
+// What the chunk decoders may touch of the player record: the frame buffer and its pointers,
+// the sizes, the scale tables, where and how it is drawn, and the animation's palette. The
+// player record is one of these (the file, the header and the frame position are not).
+//
+// Attached() is the one test that a frame buffer is there: the decoders are handed only an
+// attached one. Detach() forgets the block, its handle and every pointer into it; the block
+// itself (the caller's), the palette and the tables are left as they are.
+struct FrameBuffer {
+    HPALETTE hPalette{};
+    HPALETTE hOldPalette{};
+    std::int16_t paletteCount{};  // entries of hPalette; only grows
+    HDC hdc{};
+    HGLOBAL hDib{};
+    BITMAPINFO* lpbmi{};  // null when detached
+    BYTE* lpBits{};  // lpbmi + 1064
+    BYTE* lpColors{};  // lpbmi + 40
+    std::int16_t colorUse{};  // DIB_PAL_COLORS on a palette device, else DIB_RGB_COLORS
+    std::int16_t bufWidth{};
+    std::int16_t bufHeight{};
+    std::int16_t flicWidth{};
+    std::int16_t flicHeight{};
+    double xScale{};
+    double yScale{};
+    RECT destRect{};
+    std::int32_t rowPad{};
+    std::int16_t* colStart{};  // flicWidth + 1 entries used
+    std::int16_t* rowStart{};  // flicHeight + 1 entries used
+    std::int16_t* colRepeat{};  // flicWidth entries used
+    std::int16_t* rowRepeat{};  // flicHeight entries used
+
+    std::int32_t stride() const { return bufWidth + rowPad; }
+    // Whether the four scale tables exist (BuildScaleTables ran to the end).
+    bool ScaleTablesBuilt() const {
+        return colStart != nullptr && rowStart != nullptr && colRepeat != nullptr && rowRepeat != nullptr;
+    }
+    // A locked frame buffer block and its scale tables.
+    bool Attached() const { return lpbmi != nullptr && lpBits != nullptr && lpColors != nullptr && ScaleTablesBuilt(); }
+    // Points lpbmi, lpColors and lpBits into a locked block.
+    void PointInto(BYTE* block);
+    void Detach();
+
+    // A new frame buffer block of width x height (unlocked), or 0.
+    HGLOBAL AllocDib(std::int16_t width, std::int16_t height);
+    // The four tables from flicWidth, flicHeight, xScale and yScale; 0 when one cannot be had.
+    int BuildScaleTables();
+    HPALETTE MakePalette(const PALETTEENTRY* entries, std::int16_t count);
+};
 
 inline constexpr int kDibHeaderSize = 40;
 inline constexpr int kColorTableSize = 1024;
@@ -23,7 +70,7 @@ inline constexpr std::int32_t RowPad(std::int32_t width) { return width % 4 == 0
 
 // Display row r of the attached frame buffer, bufWidth bytes; null when r is not a row of it.
 // Every pixel write goes through a row so that nothing can wrap into the next row.
-BYTE* DisplayRow(const FlicPlayer& player, int r);
+BYTE* DisplayRow(const FrameBuffer& fb, int r);
 
 // Writes n copies of value from p. Runs are mostly a few bytes long, and two overlapping stores
 // cost less than a call to memset.
@@ -60,10 +107,22 @@ inline void FillClipped(BYTE* row, int bufWidth, int col, int count, BYTE value)
 // Copies display row r into display rows r + 1 ... r + repeat - 1, bufWidth bytes each by one
 // block copy; rows past the bottom of the frame buffer are not written. Nothing when r is not
 // a row of the frame buffer or repeat <= 1.
-void RepeatDisplayRow(const FlicPlayer& player, int r, int repeat);
+void RepeatDisplayRow(const FrameBuffer& fb, int r, int repeat);
 
 // The one drawing call of a full-frame chunk: the whole frame buffer at destRect's corner.
-void DrawWholeFrame(const FlicPlayer& player);
+void DrawWholeFrame(const FrameBuffer& fb);
 // A redraw rectangle of display columns minCol ... minCol + width - 1 and display rows
 // topRow ... topRow + height - 1; rows outside the frame buffer and empty sizes draw nothing.
-int DrawRectangle(const FlicPlayer& player, int minCol, int topRow, int width, int height);
+int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int height);
+
+// Chunk decoders, each for an attached frame buffer. Each body ends where its chunk ends
+// (clamped to the frame's data); a decoder never reads past it, outside the scale tables, or
+// writes outside the frame buffer. The palette chunks change the colours and draw nothing; the
+// pixel chunks write the picture and draw what changed on hdc.
+void DoColor256(ByteView body, FrameBuffer& fb);
+void DoColor64(ByteView body, FrameBuffer& fb);
+void DoBlack(ByteView body, FrameBuffer& fb);
+void DoByteRun(ByteView body, FrameBuffer& fb);
+void DoCopy(ByteView body, FrameBuffer& fb);
+std::int16_t DoDeltaFli(ByteView body, FrameBuffer& fb);  // what SetDIBitsToDevice returned
+void DoDeltaFlc(ByteView body, FrameBuffer& fb);

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "player/flic_player.h"
+#include "render/frame_buffer.h"
 
-HPALETTE FlicPlayer::MakePalette(const PALETTEENTRY* entries, std::int16_t count) {
+HPALETTE FrameBuffer::MakePalette(const PALETTEENTRY* entries, std::int16_t count) {
     if (count < 0) return 0;
     DWORD bytes = sizeof(LOGPALETTE) + static_cast<DWORD>(count) * sizeof(PALETTEENTRY);
     HLOCAL mem = LocalAlloc(LMEM_MOVEABLE, bytes);

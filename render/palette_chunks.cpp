@@ -1,7 +1,7 @@
 // COLOR_256 and COLOR_64: the animation's colours, as a logical palette on palette devices
 // (colorUse DIB_PAL_COLORS) and as the frame buffer's RGBQUAD colour table otherwise.
 // Neither draws: the pixel chunks that follow do.
-#include "player/flic_player.h"
+#include "render/frame_buffer.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ BYTE ScaleFrom64(BYTE component) {
     return static_cast<BYTE>(static_cast<int>(component * kScale) & 0xFF);
 }
 
-void LoadPresentColours(const FlicPlayer& player, BYTE* work) {
-    if (player.colorUse == DIB_PAL_COLORS) {
+void LoadPresentColours(const FrameBuffer& fb, BYTE* work) {
+    if (fb.colorUse == DIB_PAL_COLORS) {
         // The working array has room for 256 entries whatever paletteCount says.
-        int count = player.paletteCount < kEntries ? player.paletteCount : kEntries;
-        if (count > 0 && player.hPalette != 0) {
-            GetPaletteEntries(player.hPalette, 0, static_cast<UINT>(count), reinterpret_cast<PALETTEENTRY*>(work));
+        int count = fb.paletteCount < kEntries ? fb.paletteCount : kEntries;
+        if (count > 0 && fb.hPalette != 0) {
+            GetPaletteEntries(fb.hPalette, 0, static_cast<UINT>(count), reinterpret_cast<PALETTEENTRY*>(work));
         }
     } else {
-        std::memcpy(work, player.lpColors, kColorTableSize);
+        std::memcpy(work, fb.lpColors, kColorTableSize);
     }
 }
 
@@ -58,24 +58,22 @@ int ApplyPackets(ByteReader& reader, int packets, BYTE* work, bool rgbQuad, Scal
 
 // At most one palette of the player exists: the old one leaves the device context and is
 // deleted before the new one is made.
-void ReplacePalette(FlicPlayer& player, const BYTE* work, int n) {
-    if (player.hPalette != 0) {
-        if (player.hdc != 0) SelectPalette(player.hdc, player.hOldPalette, FALSE);
-        DeleteObject(player.hPalette);
-        player.hPalette = 0;
+void ReplacePalette(FrameBuffer& fb, const BYTE* work, int n) {
+    if (fb.hPalette != 0) {
+        if (fb.hdc != 0) SelectPalette(fb.hdc, fb.hOldPalette, FALSE);
+        DeleteObject(fb.hPalette);
+        fb.hPalette = 0;
     }
-    if (n > player.paletteCount) player.paletteCount = static_cast<std::int16_t>(n);
-    player.hPalette = player.MakePalette(reinterpret_cast<const PALETTEENTRY*>(work), player.paletteCount);
-    if (player.hdc != 0 && player.hPalette != 0) {
-        player.hOldPalette = SelectPalette(player.hdc, player.hPalette, FALSE);
-        RealizePalette(player.hdc);
+    if (n > fb.paletteCount) fb.paletteCount = static_cast<std::int16_t>(n);
+    fb.hPalette = fb.MakePalette(reinterpret_cast<const PALETTEENTRY*>(work), fb.paletteCount);
+    if (fb.hdc != 0 && fb.hPalette != 0) {
+        fb.hOldPalette = SelectPalette(fb.hdc, fb.hPalette, FALSE);
+        RealizePalette(fb.hdc);
     }
 }
 
-void DecodePaletteChunk(ByteView body, FlicPlayer& player, ScaleComponent scale) {
-    bool paletteMode = player.colorUse == DIB_PAL_COLORS;
-    // Without a frame buffer there is no colour table to write to.
-    if (!paletteMode && player.lpColors == nullptr) return;
+void DecodePaletteChunk(ByteView body, FrameBuffer& fb, ScaleComponent scale) {
+    bool paletteMode = fb.colorUse == DIB_PAL_COLORS;
     ByteReader reader(body);
     int packets = reader.u16le();
     if (reader.overrun()) return;  // not even a packet count: nothing to apply
@@ -84,12 +82,12 @@ void DecodePaletteChunk(ByteView body, FlicPlayer& player, ScaleComponent scale)
     if (mem == 0) return;
     auto* work = static_cast<BYTE*>(LocalLock(mem));
     if (work != nullptr) {
-        LoadPresentColours(player, work);
+        LoadPresentColours(fb, work);
         int n = ApplyPackets(reader, packets, work, !paletteMode, scale);
         if (paletteMode) {
-            ReplacePalette(player, work, n);
+            ReplacePalette(fb, work, n);
         } else {
-            std::memcpy(player.lpColors, work, static_cast<std::size_t>(n) * kEntryBytes);
+            std::memcpy(fb.lpColors, work, static_cast<std::size_t>(n) * kEntryBytes);
         }
         LocalUnlock(mem);
     }
@@ -98,6 +96,6 @@ void DecodePaletteChunk(ByteView body, FlicPlayer& player, ScaleComponent scale)
 
 }  // namespace
 
-void FlicFrame::DoColor256(ByteView body, FlicPlayer& player, BYTE*) { DecodePaletteChunk(body, player, Unscaled); }
+void DoColor256(ByteView body, FrameBuffer& fb) { DecodePaletteChunk(body, fb, Unscaled); }
 
-void FlicFrame::DoColor64(ByteView body, FlicPlayer& player, BYTE*) { DecodePaletteChunk(body, player, ScaleFrom64); }
+void DoColor64(ByteView body, FrameBuffer& fb) { DecodePaletteChunk(body, fb, ScaleFrom64); }

@@ -5,19 +5,13 @@
 // A LinePlacer only looks up animation columns 0 ... flicWidth - 1 (pixels at or past flicWidth
 // are dropped) and only writes inside its row, clipped to bufWidth. A line without a display
 // row (rowStart equal to bufHeight) places nothing. Rows come from DisplayRow, so the decoders
-// write through the player's lpBits, which is the `bits` DecodeChunks hands them.
+// write through lpBits.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "player/flic_player.h"
-
-// Whether the four scale tables exist (BuildScaleTables ran to the end).
-inline bool ScaleTablesBuilt(const FlicPlayer& player) {
-    return player.colStart != nullptr && player.rowStart != nullptr && player.colRepeat != nullptr &&
-           player.rowRepeat != nullptr;
-}
+#include "render/frame_buffer.h"
 
 namespace placement {
 
@@ -92,12 +86,12 @@ void Place(Columns c, int n, ValueAt value, const BYTE* bytes) {
 class LinePlacer {
 public:
     // Animation line y (0 <= y < flicHeight) into display row rowStart[y].
-    LinePlacer(const FlicPlayer& player, int y)
-        : row_(DisplayRow(player, player.rowStart[y])),
-          bufWidth_(player.bufWidth),
-          flicWidth_(player.flicWidth),
-          colStart_(player.colStart),
-          colRepeat_(player.colRepeat) {}
+    LinePlacer(const FrameBuffer& fb, int y)
+        : row_(DisplayRow(fb, fb.rowStart[y])),
+          bufWidth_(fb.bufWidth),
+          flicWidth_(fb.flicWidth),
+          colStart_(fb.colStart),
+          colRepeat_(fb.colRepeat) {}
 
     bool HasRow() const { return row_ != nullptr; }
 

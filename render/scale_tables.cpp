@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "player/flic_player.h"
+#include "render/frame_buffer.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void FillRepeats(std::int16_t* repeat, const std::int16_t* start, int count, int
 
 }  // namespace
 
-int FlicPlayer::BuildScaleTables() {
+int FrameBuffer::BuildScaleTables() {
     // Attach refuses animations below 1 x 1; called on one anyway, no repeat table gets a last entry.
     FreeTable(colStart);
     colStart = NewTable(flicWidth + 2);

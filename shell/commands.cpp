@@ -24,6 +24,7 @@ void Run(HWND hwnd) {
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
     PlaybackEnded(hwnd);
+    PlayPendingFile(hwnd);
 }
 
 void About(HWND hwnd) {
@@ -46,6 +47,7 @@ void ToggleTopMost(HWND hwnd) {
     SetWindowPos(hwnd, g_topMost ? HWND_NOTOPMOST : HWND_TOPMOST, r.left, r.top, r.right - r.left,
                  r.bottom - r.top, SWP_SHOWWINDOW);
     g_topMost = static_cast<std::int16_t>(1 - g_topMost);
+    CheckMenuItem(MainMenu(hwnd), IDM_TOPMOST, MF_BYCOMMAND | (g_topMost ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace
@@ -59,6 +61,8 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             ChooseFlicFile(hwnd, g_flicPath);
             return 0;
+        case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
+        case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;

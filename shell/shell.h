@@ -14,6 +14,8 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
+inline constexpr WPARAM IDM_PREVFILE = 40102;
 inline constexpr WPARAM IDM_EXPORTGIF = 40040;
 
 inline constexpr int IDR_MAINMENU = 101;
@@ -44,6 +46,9 @@ extern char g_flicPath[kPathSize];  // the file Run plays
 extern std::int16_t g_flicLoaded;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
+// The main window's menu, also while the caption-less window has none shown: where the
+// commands' check marks are set (CheckMenuItem).
+HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
@@ -54,6 +59,15 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
+
+// Orders file names as a file manager shows them: case aside, and digit runs by their values
+// ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
+int NaturalCompare(const char* a, const char* b);
+// The FLIC file (by its header) after `current` in its folder (step 1), or before it (step -1),
+// in NaturalCompare order, wrapping round at the ends; other files are passed over. Its path
+// goes into `found` (kPathSize bytes), in `current`'s folder as `current` names it. FALSE when
+// the folder holds none.
+BOOL FindFolderFlic(const char* current, int step, char* found);
 
 // x, y, width and height for CreateWindow in left, top, right, bottom; sets g_topMost and
 // g_showTitle.

@@ -11,6 +11,11 @@ constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE with the caption hit-test 
 
 }  // namespace
 
+HMENU MainMenu(HWND hwnd) {
+    HMENU menu = GetMenu(hwnd);
+    return menu != 0 ? menu : g_hSavedMenu;
+}
+
 // Drags the window from anywhere in its client area; the normal rectangle follows the move.
 void Drag(HWND hwnd) {
     SendMessage(hwnd, WM_SYSCOMMAND, kMoveByCaption, 0);

@@ -8,6 +8,11 @@ void Drag(HWND hwnd);  // WM_LBUTTONDOWN
 void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK
 void FileDropped(HWND hwnd, HDROP drop);  // WM_DROPFILES: plays the first file dropped
 void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback
+// Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes).
+void PlayFileNext(HWND hwnd, const char* path);
+void PlayPendingFile(HWND hwnd);  // after PlayFlic: starts the file PlayFileNext chose
+// Next File (step 1) and Previous File (-1): the neighbouring FLIC file of the folder.
+void StepFolder(HWND hwnd, int step);
 // Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
 // its picture and sizes.
 bool IsFlic(const char* path);

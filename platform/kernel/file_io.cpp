@@ -9,6 +9,8 @@
 
 namespace {
 
+long g_filesOpened = 0;
+
 std::unordered_map<HANDLE, int>& Files() {
     // Never destroyed: the player releases its blocks from a static destructor.
     static auto* files = new std::unordered_map<HANDLE, int>;
@@ -52,6 +54,7 @@ HFILE _lopen(LPCSTR path, int mode) {
         return HFILE_ERROR;
     }
     Files()[h] = fd;
+    ++g_filesOpened;
     return static_cast<HFILE>(h);
 }
 
@@ -88,4 +91,5 @@ HFILE _lclose(HFILE file) {
 
 namespace kernel_testing {
 int OpenFiles() { return static_cast<int>(Files().size()); }
+long FilesOpened() { return g_filesOpened; }
 }  // namespace kernel_testing

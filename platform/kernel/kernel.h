@@ -16,6 +16,24 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 // Returns 0, or HFILE_ERROR for a handle that is not an open file.
 HFILE _lclose(HFILE file);
 
+// ---- Folder listing (the C run-time's _findfirst family) ----------------------------------
+inline constexpr unsigned _A_SUBDIR = 0x10;
+
+struct _finddata_t {
+    unsigned attrib;  // _A_SUBDIR for a folder, 0 for any other entry
+    char name[260];  // the entry's name, without its folder
+};
+
+// The entries of the folder of `spec` ("folder/pattern", or a pattern in the current folder)
+// whose names match the pattern (`*` and `?`), "." and ".." left out, in the system's order.
+// Fills `data` with the first; returns a search handle for _findnext, or -1 when the folder
+// cannot be read or nothing matches (nothing to close then).
+std::intptr_t _findfirst(const char* spec, _finddata_t* data);
+// The next entry; 0, or -1 at the end or for a handle that is not a search.
+int _findnext(std::intptr_t handle, _finddata_t* data);
+// Ends a search; 0, or -1 for a handle that is not a search.
+int _findclose(std::intptr_t handle);
+
 // ---- Global memory -----------------------------------------------------------------------
 inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;

@@ -20,5 +20,9 @@ void SetAllocationBound(std::uint32_t bytes);
 int LiveGlobalBlocks();
 int LiveLocalBlocks();
 int OpenFiles();
+// Files opened so far (successful _lopen calls), to count the headers a search reads.
+long FilesOpened();
+// Searches not yet closed.
+int OpenSearches();
 
 }  // namespace kernel_testing

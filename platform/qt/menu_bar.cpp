@@ -8,6 +8,22 @@
 namespace qtbackend {
 namespace {
 
+// The check marks as the menu record holds them now: the program sets them at any time.
+void ShowChecks(QMenu* popup, HMENU menu) {
+    const platform::Menu* items = platform::FindMenu(menu);
+    if (items == nullptr) return;
+    for (QAction* action : popup->actions()) {
+        if (action->menu() != nullptr || action->isSeparator()) continue;
+        WORD id = static_cast<WORD>(action->data().toUInt());
+        for (const platform::MenuItem& item : items->items) {
+            if (item.popup != 0 || item.separator || item.id != id) continue;
+            // Only a checked item is checkable, so the others draw no empty box.
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+        }
+    }
+}
+
 // QMenuBar and QMenu share these calls without a common base that has them.
 template <typename Container>
 void AddItems(Container* container, HMENU menu, HWND hwnd) {
@@ -18,7 +34,10 @@ void AddItems(Container* container, HMENU menu, HWND hwnd) {
         if (item.separator) {
             container->addSeparator();
         } else if (item.popup != 0) {
-            AddItems(container->addMenu(text), item.popup, hwnd);
+            QMenu* popup = container->addMenu(text);
+            AddItems(popup, item.popup, hwnd);
+            HMENU handle = item.popup;
+            QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, handle] { ShowChecks(popup, handle); });
         } else {
             QAction* action = container->addAction(text);
             action->setData(item.id);

@@ -74,4 +74,9 @@ private:
 
 QtBackend& Current();  // the backend of the live QtSession
 
+// A dialog's window: the manager's dialog type, with a title and a close button and no system
+// menu, minimise or maximise.
+inline constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 }  // namespace qtbackend

@@ -75,7 +75,7 @@ QWidget* MakeControl(const DialogControl& c, HWND dialog, QWidget* parent) {
 
 void QtBackend::DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) {
     auto* window = new DialogWindow(dialog.hwnd, WidgetOf(dialog.owner));
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no system menu
+    window->setWindowFlags(kDialogFlags);
     window->setWindowTitle(QString::fromStdString(layout.dialog.caption));
     window->setFont(QFont(QString::fromStdString(layout.dialog.fontName), layout.dialog.fontPoints));
     window->setFixedSize(layout.dialog.width, layout.dialog.height);

@@ -11,6 +11,7 @@ namespace qtbackend {
 namespace {
 
 void ShowModal(QWidget* widget, QWidget* owner) {
+    widget->setWindowFlags(kDialogFlags);
     widget->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     widget->show();
 }

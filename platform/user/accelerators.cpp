@@ -28,7 +28,7 @@ std::optional<int> NamedKey(const std::string& name) {
     static const std::unordered_map<std::string, int> kNames = {
         {"VK_BACK", VK_BACK},   {"VK_TAB", VK_TAB},     {"VK_RETURN", VK_RETURN}, {"VK_ESCAPE", VK_ESCAPE},
         {"VK_SPACE", VK_SPACE}, {"VK_LEFT", VK_LEFT},   {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
-        {"VK_DOWN", VK_DOWN},
+        {"VK_DOWN", VK_DOWN},   {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT},
     };
     if (auto it = kNames.find(name); it != kNames.end()) return it->second;
     // VK_F1 ... VK_F12

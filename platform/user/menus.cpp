@@ -93,6 +93,38 @@ void DestroyMenuTree(HMENU menu) {
 
 }  // namespace user_internal
 
+namespace {
+
+// The item with command id `id` in `menu` or its popups, or null.
+platform::MenuItem* ItemById(HMENU menu, UINT id, int depth = 0) {
+    auto it = Menus().find(menu);
+    if (it == Menus().end() || depth > 16) return nullptr;
+    for (platform::MenuItem& item : it->second.items) {
+        if (item.popup != 0) {
+            if (platform::MenuItem* found = ItemById(item.popup, id, depth + 1)) return found;
+        } else if (!item.separator && item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags) {
+    platform::MenuItem* item = ItemById(menu, id);
+    if (item == nullptr) return static_cast<DWORD>(-1);
+    DWORD was = item->checked ? MF_CHECKED : MF_UNCHECKED;
+    item->checked = (flags & MF_CHECKED) != 0;
+    return was;
+}
+
+UINT GetMenuState(HMENU menu, UINT id, UINT) {
+    const platform::MenuItem* item = ItemById(menu, id);
+    if (item == nullptr) return static_cast<UINT>(-1);
+    return item->checked ? MF_CHECKED : 0;
+}
+
 HMENU LoadMenu(HINSTANCE, LPCSTR name) {
     auto text = platform::FindResource(platform::ResourceType::Menu, platform::ResourceNumber(name));
     if (!text) return 0;

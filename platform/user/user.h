@@ -116,6 +116,15 @@ HMENU GetMenu(HWND hwnd);
 // changes. The menu that was shown is not destroyed.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// By command id (MF_BYCOMMAND), in the menu and its popups. CheckMenuItem sets or clears the
+// item's check mark and returns its former state (MF_CHECKED or MF_UNCHECKED), or -1 when no
+// item has the id; GetMenuState returns MF_CHECKED or 0, or -1 likewise. Backends read the
+// mark from the menu record whenever they show the menu.
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // ---- Messages ----------------------------------------------------------------------------
 inline constexpr UINT WM_NULL = 0x0000;
@@ -185,6 +194,8 @@ inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;  // Alt
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_PRIOR = 0x21;  // Page Up
+inline constexpr int VK_NEXT = 0x22;  // Page Down
 inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;

@@ -145,3 +145,33 @@ TEST_F(Attach, SecondAttachRebuildsTablesAndSelectsThePalette) {
 }
 
 }  // namespace
+
+// Close leaves nothing pointing into the block, which the caller may then free: a chunk handed
+// over afterwards, by the walk or straight to a decoder, touches no freed memory (the
+// sanitizer build would report it) and draws nothing.
+TEST_F(Attach, CloseForgetsTheBlockBeforeItsOwnerFreesIt) {
+    AttachedPlayer a(Animation{.flicWidth = 32, .flicHeight = 20, .clientWidth = 32});
+    ASSERT_TRUE(a.player.Attached());
+    a.player.Close();
+    EXPECT_FALSE(a.player.Attached());
+    EXPECT_EQ(a.player.hDib, 0);
+    EXPECT_EQ(a.player.lpbmi, nullptr);
+    EXPECT_EQ(a.player.lpBits, nullptr);
+    EXPECT_EQ(a.player.lpColors, nullptr);
+    EXPECT_EQ(a.player.hdc, 0);
+    GlobalUnlock(a.block);
+    GlobalFree(a.block);
+    a.block = 0;
+
+    int draws = 0;
+    gdi::SetDibDrawObserver([&draws](const gdi::DibDrawCall&) { ++draws; });
+    const test::Bytes body{1, 0, 0, 1, 9, 9, 9};
+    for (WORD type : {BLACK, FLI_COPY, BYTE_RUN, DELTA_FLI, DELTA_FLC, COLOR_256, COLOR_64}) {
+        EXPECT_TRUE(DecodeChunk(a.player, type, ByteView{body.data(), body.size()})) << type;
+    }
+    gdi::SetDibDrawObserver({});
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(a.player.hPalette, 0);
+    DoBlack(ByteView{}, a.player);  // writes through rows, and a detached buffer has none
+    EXPECT_EQ(DisplayRow(a.player, 0), nullptr);
+}

@@ -32,15 +32,7 @@ void AttachedPlayer::Decode(WORD type, const Bytes& body) {
     auto copy = std::make_unique<BYTE[]>(body.size());
     std::copy(body.begin(), body.end(), copy.get());
     ByteView view{copy.get(), body.size()};
-    FlicFrame& f = player.frame;
-    switch (type) {
-        case COLOR_256: f.DoColor256(view, player, player.lpBits); break;
-        case COLOR_64: f.DoColor64(view, player, player.lpBits); break;
-        case BLACK: f.DoBlack(view, player, player.lpBits); break;
-        case BYTE_RUN: f.DoByteRun(view, player, player.lpBits); break;
-        case FLI_COPY: f.DoCopy(view, player, player.lpBits); break;
-        default: ADD_FAILURE() << "no decoder for chunk type " << type;
-    }
+    if (!DecodeChunk(player, type, view)) ADD_FAILURE() << "no decoder for chunk type " << type;
 }
 
 std::vector<BYTE> AttachedPlayer::Row(int r) const {

@@ -164,11 +164,18 @@ TEST_F(CommandsTest, TopMostTwiceLeavesTheWindowWhereItWasAndNotTopmost) {
     MenuAt(1200, IDM_TOPMOST);
     SnapshotAt(1250, twice);
     int flag = -1;
-    backend().At(1250, [&flag] { flag = g_topMost; });
+    UINT checks[2] = {9, 9};
+    backend().At(1150, [&checks] { checks[0] = GetMenuState(GetMenu(g_hwndMain), IDM_TOPMOST, MF_BYCOMMAND); });
+    backend().At(1250, [&flag, &checks] {
+        flag = g_topMost;
+        checks[1] = GetMenuState(GetMenu(g_hwndMain), IDM_TOPMOST, MF_BYCOMMAND);
+    });
     CloseAt(1300);
     RunWinMain("");
     EXPECT_TRUE(once.topmost);
     EXPECT_FALSE(twice.topmost);
+    EXPECT_EQ(checks[0], MF_CHECKED);  // the menu item shows the mode
+    EXPECT_EQ(checks[1], 0u);
     EXPECT_EQ(flag, 0);
     for (const WindowState& s : {once, twice}) {
         EXPECT_EQ(s.rect.left, 100);
@@ -177,6 +184,23 @@ TEST_F(CommandsTest, TopMostTwiceLeavesTheWindowWhereItWasAndNotTopmost) {
         EXPECT_EQ(s.rect.bottom, 324);
     }
     EXPECT_EQ(GetPrivateProfileInt("Attributes", "Top", 9, g_iniPath), 0u);
+}
+
+// Made topmost while caption-less, the window's menu comes back with the check mark.
+TEST_F(CommandsTest, TopMostCheckMarkSurvivesTheCaptionlessMode) {
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
+    DoubleClickAt(1100);
+    MenuAt(1150, IDM_TOPMOST);
+    DoubleClickAt(1200);
+    UINT shown = 9, unknown = 9;
+    backend().At(1250, [&shown, &unknown] {
+        shown = GetMenuState(GetMenu(g_hwndMain), IDM_TOPMOST, MF_BYCOMMAND);
+        unknown = CheckMenuItem(GetMenu(g_hwndMain), 1, MF_BYCOMMAND | MF_CHECKED);
+    });
+    CloseAt(1300);
+    RunWinMain("");
+    EXPECT_EQ(shown, MF_CHECKED);
+    EXPECT_EQ(unknown, static_cast<UINT>(-1));
 }
 
 }  // namespace

@@ -162,6 +162,29 @@ close_with alt+F4
 expect_ini 220 190 322 244 1 0
 place_window
 
+step="about box"
+# A dialog: the window manager offers it no maximise.
+start one.flc
+expect_geometry "$x $y $w $h"
+sleep 0.5
+xdotool key alt+h
+sleep 0.3
+xdotool key a
+about=""
+for _ in $(seq 30); do
+  for id in $(xdotool search --onlyvisible --name '^Zoetrix$' 2>/dev/null || true); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && about=$id
+  done
+  [ -n "$about" ] && break
+  sleep 0.1
+done
+[ -n "$about" ] || fail "no About box of the dialog type"
+sleep 0.3
+xprop -id "$about" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the About box can be maximised"
+xdotool key Return
+close_with alt+F4
+place_window
+
 step="topmost and caption-less close"
 # Again: Top Most from the menu, then caption-less, then closed by the window manager. The
 # caption-less window's corner and the normal window's size are kept.
@@ -295,6 +318,8 @@ drag_onto_player
 box=""
 for _ in $(seq 30); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
 [ -n "$box" ] || fail "a file dropped during playback raised no box"
+sleep 0.3
+xprop -id "$box" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the error box can be maximised"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 eventually no_error_box || fail "the box did not close"

@@ -55,7 +55,7 @@ TEST_F(Dialogs, DialogBoxRunsTheMessagesOfAllWindowsUntilEndDialog) {
     EXPECT_EQ(platform::FindWindow(shown.dialog), nullptr);  // destroyed on return
     const auto& ok = shown.layout.dialog.controls[0];
     EXPECT_EQ(ok.kind, ControlKind::DefaultPushButton);
-    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(65, 205, 75, 23));  // units 6 x 13
+    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(65, 185, 75, 23));  // units 6 x 13
 }
 
 TEST_F(Dialogs, ClosingTheDialogFrameMeansCancel) {

@@ -28,7 +28,8 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     HMENU menu = LoadMenu(0, MAKEINTRESOURCE(101));
     ASSERT_NE(menu, 0);
     std::vector<FlatItem> expected{
-        {"&File", "&Open\tCtrl+O", 40005},   {"&File", "", 0},
+        {"&File", "&Open\tCtrl+O", 40005},   {"&File", "&Next File\tPgDn", 40101},
+        {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
         {"&Action", "Top &Most", 40013},     {"&Action", "", 0},
@@ -36,7 +37,7 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
-    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[1].separator);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[3].separator);
 }
 
 TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
@@ -48,7 +49,7 @@ TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
     EXPECT_EQ(about->fontName, "MS Sans Serif");
     EXPECT_EQ(about->fontPoints, 8);
     EXPECT_EQ(about->width, 137);
-    EXPECT_EQ(about->height, 148);
+    EXPECT_EQ(about->height, 136);
     EXPECT_EQ(about->style, WS_POPUP | WS_VISIBLE | DS_MODALFRAME | WS_CAPTION);
     EXPECT_EQ(about->style & WS_SYSMENU, 0u);
 
@@ -67,7 +68,13 @@ TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {
     EXPECT_EQ(ok.kind, ControlKind::DefaultPushButton);
     EXPECT_EQ(ok.text, "OK");
     EXPECT_EQ(ok.id, IDOK);
-    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 126, 50, 14));
+    EXPECT_EQ(std::tie(ok.x, ok.y, ok.width, ok.height), std::make_tuple(43, 114, 50, 14));
+    EXPECT_EQ(about->controls[1].text, "Plays Fli and Flc animation files");
+    // The rule follows the version line without an empty band between them.
+    const auto& version = about->controls[2];
+    const auto& rule = about->controls[3];
+    ASSERT_EQ(rule.kind, ControlKind::GroupBox);
+    EXPECT_LE(rule.y - (version.y + version.height), 2);
 }
 
 TEST(Resources, LayoutTurnsDialogUnitsIntoPixelsOfTheFont) {
