@@ -63,6 +63,12 @@ bool GifStream::Put(const GifImage& image) {
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) return false;
     ColorMapObject* map = image.localColours != nullptr ? MapOf(*image.localColours) : nullptr;
     if (image.localColours != nullptr && map == nullptr) return false;
+    if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+        // giflib overwrites the previous frame's local map without freeing it when the next
+        // frame has none.
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     bool ok = EGifPutImageDesc(gif_, image.left, image.top, image.width, image.height, false, map) == GIF_OK;
     GifFreeMapObject(map);
     // giflib takes the pixels as not const but only reads them.

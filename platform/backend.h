@@ -5,6 +5,7 @@
 // The headless backend is current until a program installs another (the Qt desktop backend).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,8 +60,10 @@ public:
     // Handles the input that is ready, without waiting.
     virtual void PumpInput() = 0;
     // Waits until input arrives or maxMs have passed (kWaitForever: until input), then
-    // handles what arrived.
+    // handles what arrived. Each wait ends with NoteWakeUp.
     virtual void WaitForInput(DWORD maxMs) = 0;
+    // How many waits have ended: how often the program woke up.
+    std::uint64_t WakeUps() const { return wakeUps_; }
 
     // ---- The display
     virtual bool PaletteDevice() = 0;
@@ -90,6 +93,12 @@ public:
     virtual void CloseModal(ModalSession& session) = 0;
     // Shows the help file at `path` (its text) in a help window that stays up.
     virtual void ShowHelp(HWND owner, const std::string& path, const std::string& text) = 0;
+
+protected:
+    void NoteWakeUp() { ++wakeUps_; }
+
+private:
+    std::uint64_t wakeUps_ = 0;
 };
 
 Backend& CurrentBackend();

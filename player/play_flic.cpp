@@ -83,8 +83,11 @@ void FollowWidth(const Stage& stage) {
 }
 
 // One message at most (a shortcut key becomes its command), then the picture is brought to the window's width: every wait of the
-// loop goes through here, paused or not.
-void DispatchOne(const Stage& stage) {
+// loop goes through here, paused or not. First an empty queue is waited on for up to `waitMs`
+// (the time left to the deadline, INFINITE while paused); anything that may matter ends that
+// wait early.
+void DispatchOne(const Stage& stage, DWORD waitMs = 0) {
+    if (waitMs != 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
@@ -96,17 +99,23 @@ void DispatchOne(const Stage& stage) {
 // Deadlines compare as unsigned 32-bit tick counts.
 bool Before(DWORD deadline) { return GetTickCount() < deadline; }
 
+DWORD TimeLeft(DWORD deadline) {
+    if (g_paused) return INFINITE;
+    DWORD now = GetTickCount();
+    return now < deadline ? deadline - now : 0;
+}
+
 // Before a frame: ends at the deadline unless paused, one message per look at the clock.
 void WaitThenShow(const Stage& stage, DWORD period) {
     DWORD deadline = GetTickCount() + period;
-    while (Before(deadline) || g_paused) DispatchOne(stage);
+    while (Before(deadline) || g_paused) DispatchOne(stage, TimeLeft(deadline));
 }
 
 // After the ring frame: at least one message is looked at even when the period is 0.
 void WaitAfterRing(const Stage& stage, DWORD period) {
     DWORD deadline = GetTickCount() + period;
     do {
-        DispatchOne(stage);
+        DispatchOne(stage, TimeLeft(deadline));
     } while (Before(deadline) || g_paused);
 }
 

@@ -148,11 +148,14 @@ private:
     bool TakeDueEvent(DWORD now, Event& out);
     std::optional<std::size_t> NextEventIndex() const;  // the earliest, first scheduled among equals
     void Advance(DWORD ms);
+    [[noreturn]] static void Stuck(const std::string& how);
     void Finish(platform::ModalSession& session, int result, std::string path, DWORD afterMs);
 
     bool realClock_ = false;
     DWORD now_ = 0;
     DWORD waited_ = 0;  // virtual milliseconds spent waiting since Reset
+    static constexpr int kRunOutsWhenStuck = 100;
+    int runOutsInARow_ = 0;  // waits for ever with nothing scheduled, one after another
     EventId nextId_ = 1;
     std::vector<Event> events_;
     std::vector<std::pair<platform::ModalSession*, EventId>> pendingModals_;

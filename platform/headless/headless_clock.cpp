@@ -61,22 +61,26 @@ void HeadlessBackend::Advance(DWORD ms) {
     }
     now_ += ms;
     waited_ += ms;
-    if (waited_ > stuckAfterMs) {
-        std::fprintf(stderr, "headless: the program waited %u virtual ms without its script ending it\n",
-                     static_cast<unsigned>(waited_));
-        std::abort();
-    }
+    if (waited_ > stuckAfterMs) Stuck("waited " + std::to_string(waited_) + " virtual ms");
+}
+
+void HeadlessBackend::Stuck(const std::string& how) {
+    std::fprintf(stderr, "headless: the program %s without its script ending it\n", how.c_str());
+    std::abort();
 }
 
 void HeadlessBackend::WaitForInput(DWORD maxMs) {
     auto next = NextEventIndex();
     DWORD now = TickCount();
     if (maxMs == platform::kWaitForever && !next) {
-        // Nothing could ever arrive: end the program's loop instead of hanging the test.
+        // Nothing could ever arrive: end the program's loop instead of hanging the test. A
+        // loop that takes no notice of the quit and waits again and again is stuck.
         scriptRanOut = true;
+        if (++runOutsInARow_ > kRunOutsWhenStuck) Stuck("kept waiting for input that could never come");
         PostQuitMessage(0);
         return;
     }
+    runOutsInARow_ = 0;
     DWORD wait = maxMs;
     if (next) {
         DWORD tick = events_[*next].tick;
@@ -84,6 +88,7 @@ void HeadlessBackend::WaitForInput(DWORD maxMs) {
         if (untilNext < wait) wait = untilNext;
     }
     Advance(wait);
+    if (wait != 0) NoteWakeUp();
     PumpInput();
 }
 
@@ -101,6 +106,7 @@ void HeadlessBackend::Reset() {
     fileAnswers.clear();
     helps.clear();
     scriptRanOut = false;
+    runOutsInARow_ = 0;
     waited_ = 0;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/qt/mpris_bridge.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QTimer>
 #include <deque>
 
 #include "platform/qt/bus_presence.h"
@@ -12,7 +12,6 @@ namespace qtbackend {
 namespace {
 
 constexpr char kService[] = "org.mpris.MediaPlayer2.zoetrix";
-constexpr int kPollMs = 250;
 // Commands wait at most this many at a time; a flood is dropped rather than kept.
 constexpr std::size_t kMaxWaiting = 64;
 
@@ -35,7 +34,7 @@ struct MprisBridge::Impl {
     MprisLink link;
     BusPresence presence;
     LoopWindow window;
-    QTimer timer;
+    QMetaObject::Connection idle;
     mpris::Track track;
     QString status = "Stopped";
     std::deque<QString> waiting;
@@ -45,13 +44,15 @@ bool MprisBridge::Impl::Start() {
     QStringList names{kService, QString("%1.instance%2").arg(kService).arg(QCoreApplication::applicationPid())};
     if (!presence.Start(names, window.hwnd() != 0)) return false;
     Poll();
-    QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
-    timer.start(kPollMs);
+    // What the player shows changes only while the loop handles something, so a look each time
+    // it is about to sleep sees every change, and costs nothing while nothing happens.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Poll(); });
     return true;
 }
 
 void MprisBridge::Impl::Stop() {
-    timer.stop();
+    QObject::disconnect(idle);
     presence.Stop();
 }
 

@@ -3,8 +3,8 @@
 // org.mpris.MediaPlayer2.zoetrix.instance<PID>; object /org/mpris/MediaPlayer2.
 //
 // Play, Pause, PlayPause and Stop post the menu commands to the main window; the others do
-// nothing. PlaybackStatus and Metadata follow the player, polled four times a second from the
-// message loop, and changes are announced with PropertiesChanged.
+// nothing. PlaybackStatus and Metadata follow the player, looked at each time the program is
+// about to sleep, and changes are announced with PropertiesChanged.
 #pragma once
 
 #include <functional>

@@ -34,7 +34,6 @@ platform::FrameInsets GuessFrameExtents() {
 QtBackend& Current() { return *g_current; }
 
 QtBackend::QtBackend() : frameExtents_(GuessFrameExtents()), menuBarHeight_(ProbeMenuBarHeight()) {
-    clock_.start();
     g_current = this;
 }
 
@@ -58,29 +57,22 @@ void QtBackend::RunDeferred() {
 }
 
 void QtBackend::PumpInput() {
-    // Right after a wait has handled the events, asking again finds nothing: the idle loop's
-    // polling costs one pass per rest instead of two.
-    std::int64_t now = clock_.nsecsElapsed();
-    if (now - lastPass_ > kFreshPassNs) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    lastPass_ = clock_.nsecsElapsed();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     RunDeferred();
 }
 
 void QtBackend::WaitForInput(DWORD maxMs) {
-    // A timer bounds the wait; any event (input, the window system, a peer) ends it sooner.
-    // Short rests come one after another while the program polls the clock, so their timer
-    // keeps running between them instead of being set up for each.
-    int interval = maxMs == platform::kWaitForever ? 0 : static_cast<int>(std::min<DWORD>(maxMs, 1'000'000));
-    if (rest_.id != 0 && rest_.interval != interval) {
-        rest_.killTimer(rest_.id);
-        rest_.id = 0;
+    // Qt's event dispatcher sleeps until an event comes: input, the window system, or one that
+    // another thread posts (the bus's calls arrive so). A timer of this wait's own bounds it.
+    if (maxMs == 0) {
+        PumpInput();
+        return;
     }
-    if (interval != 0 && rest_.id == 0) {
-        rest_.id = rest_.startTimer(interval, Qt::PreciseTimer);
-        rest_.interval = interval;
-    }
+    int limit = maxMs == platform::kWaitForever ? 0 : static_cast<int>(std::min<DWORD>(maxMs, 1'000'000));
+    int timer = limit != 0 ? rest_.startTimer(limit, Qt::PreciseTimer) : 0;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    lastPass_ = clock_.nsecsElapsed();
+    if (timer != 0) rest_.killTimer(timer);
+    NoteWakeUp();
     RunDeferred();
 }
 

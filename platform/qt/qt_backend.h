@@ -1,7 +1,6 @@
 // Inside platform/qt/: the backend and the widgets it shows windows with.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimerEvent>
 #include <QPointer>
@@ -58,16 +57,11 @@ private:
     std::unordered_map<platform::ModalSession*, QPointer<QWidget>> modals_;
     std::vector<std::function<void()>> deferred_;
     QPointer<QWidget> help_;
-    // Ends short rests. A bare timer object: its events need no signal and no slot.
+    // Bounds a wait. A bare timer object: its events need no signal and no slot.
     struct RestTimer : QObject {
-        int id = 0;
-        int interval = 0;
         void timerEvent(QTimerEvent*) override {}
     };
     RestTimer rest_;
-    QElapsedTimer clock_;
-    std::int64_t lastPass_ = 0;  // when events were last handled, ns on clock_
-    static constexpr std::int64_t kFreshPassNs = 200'000;
     platform::FrameInsets frameExtents_;
     int menuBarHeight_ = 0;
 };

@@ -124,6 +124,21 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     return found ? TRUE : FALSE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD timeoutMs, DWORD) {
+    if (count != 0) return WAIT_FAILED;
+    MSG msg;
+    if (user_internal::TakeMessage(msg, 0, 0, 0, false)) return WAIT_OBJECT_0;
+    if (timeoutMs == 0) return WAIT_TIMEOUT;
+    DWORD start = GetTickCount();
+    // One wait of the backend: whatever ended it may have changed what the caller waits on.
+    // Having waited, the program is not polling: its next empty look does not rest.
+    platform::CurrentBackend().WaitForInput(timeoutMs == INFINITE ? platform::kWaitForever : timeoutMs);
+    user_internal::NoteActivity();
+    if (user_internal::TakeMessage(msg, 0, 0, 0, false)) return WAIT_OBJECT_0;
+    bool ranOut = timeoutMs != INFINITE && GetTickCount() - start >= timeoutMs;
+    return ranOut ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+}
+
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LONG DispatchMessage(const MSG* msg) {

@@ -156,6 +156,12 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+inline constexpr DWORD QS_ALLINPUT = 0x04FF;
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -169,9 +175,18 @@ struct MSG {
 // all). Posted messages come first, in order, then WM_QUIT, then WM_PAINT for a visible window
 // with an update region. Returns 0 for WM_QUIT, -1 for an unknown hwnd, 1 otherwise.
 int GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
-// As GetMessage, without waiting: with nothing to return it lets the processor rest for at
-// most about a millisecond (waking at once for new input) and returns 0.
+// As GetMessage, without waiting: with nothing to return it returns 0. A program that looks
+// at an empty queue again with nothing handled, drawn or waited for in between is polling: that
+// look lets the processor rest for at most about a millisecond (waking at once for new input).
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
+// Sleeps until something arrives that may matter to the program (a message for its queue,
+// input, a call of a bus peer, an event of the window system) or `timeoutMs` have passed
+// (INFINITE: no limit), so a program can wait for a deadline without polling. There are no
+// waitable objects here: `count` must be 0 (else WAIT_FAILED), and any input wakes it,
+// whatever `wakeMask` says. WAIT_OBJECT_0 at once when a message is waiting and when
+// something arrived, WAIT_TIMEOUT when the time ran out; what arrived may have been handled
+// without a message (a flag set by a peer), so the caller looks at its state again either way.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
 BOOL TranslateMessage(const MSG* msg);  // no keyboard translation is needed: always 0
 LONG DispatchMessage(const MSG* msg);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -40,7 +40,8 @@ bool TakeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove);
 void PurgeMessages(HWND hwnd);
 // A message left the queue: a key message moves the key state on.
 void NoteMessageTaken(const MSG& msg);
-// Something was handled or drawn: the next empty PeekMessage does not rest.
+// Something was handled or drawn, or the program waited: the next empty PeekMessage does not
+// rest.
 void NoteActivity();
 // Runs the messages of all windows until finished() holds. A WM_QUIT ends it early and is
 // posted again for the loop outside.

@@ -145,6 +145,21 @@ TEST_F(PlayFlicTest, StopWhilePausedEndsWithoutAResume) {
     EXPECT_EQ(GetTickCount(), 1600u);
 }
 
+TEST_F(PlayFlicTest, WaitsSleepUntilTheirDeadlineAndNotAtAllWhilePaused) {
+    std::string path = File(3, 100);
+    std::uint64_t start = backend().WakeUps(), atPause = 0, atResume = 0;
+    backend().At(1150, [&] { g_paused = 1, atPause = backend().WakeUps(); });
+    backend().At(11150, [&] { g_paused = 0, atResume = backend().WakeUps(); });
+    StopAt(11160);
+    PlayFlic(hwnd, path.c_str());
+    EXPECT_EQ(shown, (std::vector<Shown>{{0, 1000}, {1, 1100}, {2, 11150}, {3, 11150}}));
+    EXPECT_EQ(atResume - atPause, 1u);  // ten seconds paused: the one wake-up that ends it
+    // Frame 1's wait; the pause and the resume; the wait after the ring frame, woken by the
+    // stop and running to its deadline.
+    EXPECT_EQ(backend().WakeUps() - start, 5u);
+    EXPECT_EQ(GetTickCount(), 11250u);
+}
+
 TEST_F(PlayFlicTest, ADeadlinePastTheWrapEndsItsWaitAtOnce) {
     std::string path = File(3, 100);
     backend().SetTickCount(0xFFFFFFFFu - 50);

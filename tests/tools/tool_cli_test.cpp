@@ -150,6 +150,7 @@ TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     EXPECT_EQ(play.keys["period_ms"], "70");
     EXPECT_GE(std::stoi(play.keys["frames"]), 1);
     for (const char* key : {"median_dev_ms", "p99_dev_ms", "cpu_s", "wall_s"}) EXPECT_EQ(play.keys.count(key), 1u) << key;
+    EXPECT_GT(std::stod(play.keys["wakeups_per_s"]), 0.0);  // at least the waits for frames
 }
 
 // Each refusal is one line that names the command and what was wrong.

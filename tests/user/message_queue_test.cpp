@@ -93,6 +93,49 @@ TEST_F(MessageQueue, PollingRestsOneTickSoAWaitEndsAtItsDeadline) {
     EXPECT_EQ(peeks, 42);  // the first look, and the one after the message, do not rest
 }
 
+TEST_F(MessageQueue, MsgWaitSleepsToItsLimitOrTheFirstThingThatArrives) {
+    HWND hwnd = MakeWindow();
+    Backend().SetTickCount(0xFFFFFFF0u);  // limits that run past the wrap
+    std::uint64_t wakeUps = Backend().WakeUps();
+    bool flagSet = false;
+    Backend().After(30, [&] { flagSet = true; });  // handled without a message, as a peer's call
+    Backend().PostAfter(50, hwnd, WM_USER, 0, 0);
+    struct Step {
+        DWORD limit;
+        DWORD result;
+        DWORD endsAt;  // ticks after the start
+    };
+    const Step steps[] = {
+        {0, WAIT_TIMEOUT, 0},         // no limit: no wait
+        {20, WAIT_TIMEOUT, 20},       // nothing before the limit
+        {INFINITE, WAIT_OBJECT_0, 30},  // the action, with nothing queued
+        {100, WAIT_OBJECT_0, 50},     // the message
+        {100, WAIT_OBJECT_0, 50},     // still waiting in the queue: at once
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, step.limit, QS_ALLINPUT), step.result) << step.limit;
+        EXPECT_EQ(GetTickCount() - 0xFFFFFFF0u, step.endsAt) << step.limit;
+    }
+    EXPECT_TRUE(flagSet);
+    EXPECT_EQ(Backend().WakeUps() - wakeUps, 3u);  // one per wait that slept
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER);
+    HANDLE handle = hwnd;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &handle, FALSE, 10, QS_ALLINPUT), WAIT_FAILED);  // no waitable objects
+}
+
+TEST_F(MessageQueue, ALookAfterAWaitDoesNotRest) {
+    HWND hwnd = MakeWindow();
+    Backend().PostAfter(1000, hwnd, WM_USER, 0, 0);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    DWORD start = GetTickCount();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(GetTickCount() - start, 40u);  // a deadline right after the wait is not held back
+}
+
 TEST_F(MessageQueue, OneLookAfterDrawingCostsNoTime) {
     HWND hwnd = MakeWindow(8, 8);
     MSG msg;

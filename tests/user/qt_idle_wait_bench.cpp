@@ -1,7 +1,8 @@
 // Benchmark, not a test: the playback loop's idle wait on the desktop backend. For S seconds
-// (default 10) it waits for deadlines P ms apart (default 40) by polling PeekMessage and
-// GetTickCount, as the playback loop does, with a window shown. Prints the processor time
-// against the wall time and how late each deadline was noticed.
+// (default 10) it waits for deadlines P ms apart (default 40) as the playback loop does: each
+// look at the queue first sleeps for the time left (MsgWaitForMultipleObjects), then takes one
+// message. A window is shown. Prints the processor time against the wall time, the wake-ups,
+// and how late each deadline was noticed.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_session.h"
 #include "platform/win16.h"
 
@@ -44,8 +46,9 @@ HWND ShowWindowForBench() {
 double WaitOnePeriod(DWORD period, long& peeks) {
     DWORD deadline = GetTickCount() + period;
     MSG msg;
-    while (static_cast<std::int32_t>(GetTickCount() - deadline) < 0) {
+    for (DWORD left; (left = deadline - GetTickCount()) != 0 && static_cast<std::int32_t>(left) > 0;) {
         ++peeks;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
         if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -72,15 +75,18 @@ int main(int argc, char** argv) {
 
     std::vector<double> late;
     long peeks = 0;
+    std::uint64_t wakeUps0 = qtbackend::Current().WakeUps();
     double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = CpuSeconds();
     while (Seconds(CLOCK_MONOTONIC) - wall0 < seconds) late.push_back(WaitOnePeriod(period, peeks));
     double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = CpuSeconds() - cpu0;
+    auto wakeUps = static_cast<double>(qtbackend::Current().WakeUps() - wakeUps0);
 
     std::sort(late.begin(), late.end());
     auto at = [&](double q) { return late[static_cast<std::size_t>(q * static_cast<double>(late.size() - 1))]; };
     std::printf("platform: %s\n", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
     std::printf("wall_s: %.3f\ncpu_s: %.3f\ncpu_percent: %.2f\n", wall, cpu, 100.0 * cpu / wall);
-    std::printf("waits: %zu\npeeks_per_s: %.0f\n", late.size(), static_cast<double>(peeks) / wall);
+    std::printf("waits: %zu\npeeks_per_s: %.0f\nwakeups_per_s: %.1f\n", late.size(), static_cast<double>(peeks) / wall,
+                wakeUps / wall);
     std::printf("late_ms_median: %.3f\nlate_ms_p99: %.3f\nlate_ms_max: %.3f\n", at(0.5), at(0.99), late.back());
     return 0;
 }

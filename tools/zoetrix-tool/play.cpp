@@ -90,6 +90,7 @@ int RunPlay(const Args& args) {
                                      [hwnd] { PostMessage(hwnd, WM_COMMAND, IDM_STOP, 0); });
     SetFrameTap(&FrameLog::Note, &log);
     double cpu0 = ProcessorSeconds();
+    std::uint64_t wakeUps0 = headless::DefaultBackend().WakeUps();
     log.start = Clock::now();
     g_stopRequest = g_paused = 0;
     g_playing = 1;
@@ -97,6 +98,7 @@ int RunPlay(const Args& args) {
     g_playing = 0;
     double wall = std::chrono::duration<double>(Clock::now() - log.start).count();
     double cpu = ProcessorSeconds() - cpu0;
+    auto wakeUps = static_cast<double>(headless::DefaultBackend().WakeUps() - wakeUps0);
     SetFrameTap(nullptr, nullptr);
     DestroyWindow(hwnd);
     if (g_hFrameDib == 0) return Fail(CannotShow(g_player, "play", options.file, width));
@@ -106,5 +108,6 @@ int RunPlay(const Args& args) {
         deviations.push_back(std::fabs(log.waitedAtMs[i] - log.waitedAtMs[i - 1] - period));
     std::printf("frames: %zu\nperiod_ms: %u\nmedian_dev_ms: %.3f\np99_dev_ms: %.3f\ncpu_s: %.3f\nwall_s: %.3f\n",
                 log.waitedAtMs.size(), period, Percentile(deviations, 0.5), Percentile(deviations, 0.99), cpu, wall);
+    std::printf("wakeups_per_s: %.1f\n", wall > 0 ? wakeUps / wall : 0.0);
     return 0;
 }
