@@ -13,6 +13,8 @@ void PlayFileNext(HWND hwnd, const char* path);
 void PlayPendingFile(HWND hwnd);  // after PlayFlic: starts the file PlayFileNext chose
 // Next File (step 1) and Previous File (-1): the neighbouring FLIC file of the folder.
 void StepFolder(HWND hwnd, int step);
+void RecentMenuOpening(HWND hwnd, HMENU popup);  // WM_INITMENUPOPUP: lists the recent files
+void PlayRecentFile(HWND hwnd, int index);  // an item of Recent Files, as Next File plays it
 // Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
 // its picture and sizes.
 bool IsFlic(const char* path);

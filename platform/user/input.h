@@ -10,6 +10,9 @@
 namespace platform::input {
 
 void MenuCommand(HWND hwnd, WORD id);  // posts WM_COMMAND with the item's id
+// A popup of hwnd's menu is about to open (`position`: its place in its parent): sends
+// WM_INITMENUPOPUP, so that the menu record is up to date when the backend shows it.
+void MenuOpening(HWND hwnd, HMENU popup, int position);
 void ControlCommand(HWND dialog, WORD id);  // a dialog's button: WM_COMMAND with its id
 // The left button went down at (x, y) of the client area; `secondClick` when it completes a
 // double-click, which posts WM_LBUTTONDBLCLK to a class with CS_DBLCLKS.

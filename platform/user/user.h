@@ -116,6 +116,19 @@ HMENU GetMenu(HWND hwnd);
 // changes. The menu that was shown is not destroyed.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;  // shown, but cannot be chosen
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+// The submenu of the popup entry at `position`; 0 for other entries and bad positions.
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);  // -1 for a handle that is not a menu
+// Adds an item with command id `id` (MF_STRING, optionally MF_GRAYED) or a separator
+// (MF_SEPARATOR) at the end of the menu. A window shows the change the next time the menu
+// opens (each popup is sent WM_INITMENUPOPUP first, so it can be brought up to date then).
+BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text);
+// Removes the entry at `position` (MF_BYPOSITION only), destroying its submenu if it has one.
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 // By command id (MF_BYCOMMAND), in the menu and its popups. CheckMenuItem sets or clears the
 // item's check mark and returns its former state (MF_CHECKED or MF_UNCHECKED), or -1 when no
 // item has the id; GetMenuState returns MF_CHECKED or 0, or -1 likewise. Backends read the
@@ -141,6 +154,8 @@ inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+// Sent as a popup opens: wParam the popup's menu, LOWORD(lParam) its place in its parent.
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
