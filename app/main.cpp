@@ -56,9 +56,11 @@ qtbackend::mpris::PlayerView PlayerNow() {
 
 void PostCommand(qtbackend::mpris::Command command) {
     using qtbackend::mpris::Command;
-    WPARAM id = command == Command::Run     ? IDM_RUN
-                : command == Command::Pause ? IDM_PAUSE
-                                            : IDM_STOP;
+    WPARAM id = command == Command::Run        ? IDM_RUN
+                : command == Command::Pause    ? IDM_PAUSE
+                : command == Command::Next     ? IDM_NEXTFILE
+                : command == Command::Previous ? IDM_PREVFILE
+                                               : IDM_STOP;
     if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, id, 0);
 }
 

@@ -68,6 +68,7 @@ public:
     // ---- The display
     virtual bool PaletteDevice() = 0;
     virtual RECT WorkArea() = 0;  // where windows go, screen coordinates
+    virtual RECT ScreenRect() = 0;  // the whole screen
     virtual FrameInsets Insets(DWORD style, bool hasMenu) = 0;
     virtual BaseUnits DialogBaseUnits(const std::string& fontName, int points) = 0;
 

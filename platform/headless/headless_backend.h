@@ -57,6 +57,7 @@ struct Metrics {
     int menuBar = 18;
     platform::BaseUnits dialogUnits{6, 13};
     RECT workArea{0, 0, 1024, 768};
+    RECT screen{0, 0, 1024, 768};
 };
 
 class HeadlessBackend : public platform::Backend {
@@ -122,6 +123,7 @@ public:
     void WaitForInput(DWORD maxMs) override;
     bool PaletteDevice() override { return paletteDevice; }
     RECT WorkArea() override { return metrics.workArea; }
+    RECT ScreenRect() override { return metrics.screen; }
     platform::FrameInsets Insets(DWORD style, bool hasMenu) override;
     platform::BaseUnits DialogBaseUnits(const std::string&, int) override { return metrics.dialogUnits; }
     void WindowCreated(const platform::Window&) override {}

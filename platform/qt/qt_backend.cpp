@@ -83,6 +83,13 @@ RECT QtBackend::WorkArea() {
             static_cast<std::int16_t>(r.left() + r.width()), static_cast<std::int16_t>(r.top() + r.height())};
 }
 
+RECT QtBackend::ScreenRect() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect r = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+    return {static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
+            static_cast<std::int16_t>(r.left() + r.width()), static_cast<std::int16_t>(r.top() + r.height())};
+}
+
 platform::FrameInsets QtBackend::Insets(DWORD style, bool hasMenu) {
     platform::FrameInsets in;
     if (IsDecorated(style) || (style & DS_MODALFRAME) != 0) in = frameExtents_;

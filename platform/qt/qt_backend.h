@@ -26,6 +26,7 @@ public:
     void WaitForInput(DWORD maxMs) override;
     bool PaletteDevice() override { return false; }
     RECT WorkArea() override;
+    RECT ScreenRect() override;
     platform::FrameInsets Insets(DWORD style, bool hasMenu) override;
     platform::BaseUnits DialogBaseUnits(const std::string& fontName, int points) override;
     void WindowCreated(const platform::Window& window) override;

@@ -46,6 +46,10 @@ void GeometryChanged(HWND hwnd, const RECT& windowRect) {
     user_internal::Relayout(*window);
 }
 
+void ZoomChanged(HWND hwnd, bool zoomed) {
+    if (Window* window = user_internal::FindMutable(hwnd)) window->zoomed = zoomed;
+}
+
 void Activated(HWND hwnd) {
     if (CurrentBackend().PaletteDevice() && user_internal::AcceptsInput(hwnd))
         SendMessage(hwnd, WM_QUERYNEWPALETTE, 0, 0);

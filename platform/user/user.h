@@ -104,6 +104,14 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 void GetWindowRect(HWND hwnd, RECT* rect);  // the whole window in screen coordinates
 void GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, client width, client height)
+BOOL IsZoomed(HWND hwnd);  // maximised
+// SM_CXSCREEN and SM_CYSCREEN: the screen's size in pixels; 0 for other indices.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+int GetSystemMetrics(int index);
+// SPI_GETWORKAREA only: the screen less the desktop's panels, into the RECT at `param`.
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT);
 // Grows a client rectangle into the window rectangle of that style, with the frame, caption
 // and menu bar sizes of the display in use.
 void AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu);

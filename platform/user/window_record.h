@@ -37,6 +37,7 @@ struct Window {
     HWND owner = 0;
     bool visible = false;
     bool topmost = false;
+    bool zoomed = false;  // maximised by the user through the window manager
     bool enabled = true;  // a modal window above it takes its input
     bool acceptsFiles = false;  // DragAcceptFiles
     bool placeBySystem = false;  // created at CW_USEDEFAULT: the backend chooses the place
