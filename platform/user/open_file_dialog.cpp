@@ -52,7 +52,11 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
         platform::FileDialogRequest request = RequestFrom(*ofn);
         request.save = save;
         backend.OpenFileDialog(session, request);
-        user_internal::RunModalLoop([&session] { return session.done; });
+        user_internal::RunModalLoop([&session] { return session.done; },
+                                    [&session] {
+                                        session.done = true;
+                                        session.result = 0;
+                                    });
         backend.CloseModal(session);
     }
     // A path that does not fit the caller's buffer is refused rather than cut short.
