@@ -12,6 +12,7 @@
 #include "platform/qt/mpris_bridge.h"
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
+#include "platform/qt/stop_signals.h"
 #include "platform/user/class_share.h"
 #include "platform/user/input.h"
 #include "platform/user/instance.h"
@@ -114,6 +115,13 @@ int main(int argc, char** argv) {
     std::string handOver = NameWithBlanks(argc, argv);
     std::string line = handOver.empty() ? CommandLine(argc, argv) : std::string();
     qtbackend::QtSession desktop(argc, argv);
+    // Asked to end by a signal, the player closes as File > Exit closes it: playback stopped
+    // and the settings saved. A dialog or box that is up would hold the close back, so it is
+    // cancelled first.
+    qtbackend::StopSignals stop([] {
+        platform::input::EndModals();
+        if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, IDM_EXIT, 0);
+    });
     if (!handOver.empty()) DropOnceShown(handOver);
     platform::SetProgramExports({{"MainWndProc", MainWndProc}});
     platform::ProgramInstance instance = platform::StartProgramInstance();

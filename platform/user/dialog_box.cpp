@@ -66,7 +66,7 @@ int DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
         return window == nullptr || window->dialogEnded;
     };
     if (!ended()) ShowWindow(hwnd, SW_SHOW);
-    user_internal::RunModalLoop(ended);
+    user_internal::RunModalLoop(ended, [hwnd] { PostMessage(hwnd, WM_COMMAND, IDCANCEL, 0); });
     const Window* window = platform::FindWindow(hwnd);
     int result = window != nullptr ? window->dialogResult : 0;
     DestroyWindow(hwnd);

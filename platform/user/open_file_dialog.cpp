@@ -51,7 +51,11 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     {
         user_internal::OwnerDisabled modal(ofn->hwndOwner);
         backend.OpenFileDialog(session, RequestFrom(*ofn));
-        user_internal::RunModalLoop([&session] { return session.done; });
+        user_internal::RunModalLoop([&session] { return session.done; },
+                                    [&session] {
+                                        session.done = true;
+                                        session.result = 0;
+                                    });
         backend.CloseModal(session);
     }
     // A path that does not fit the caller's buffer is refused rather than cut short.

@@ -267,6 +267,23 @@ xdotool key ctrl+q
 finished
 expect_ini 120 90 322 244 1 0
 
+step="signals"
+# SIGTERM (a session's logout), SIGINT and SIGHUP close the player as File > Exit does: the
+# playback ends, the settings keep the window's new place, and the exit status is 0.
+moved=60
+for signal in TERM INT HUP; do
+  place_window
+  start moving.flc
+  expect_geometry "$x $y $w $h"
+  xdotool windowmove "$(window)" $((x + moved)) $((y + moved))
+  expect_geometry "$((x + moved)) $((y + moved)) $w $h"
+  sleep 0.3
+  kill "-$signal" "$player"
+  finished
+  expect_ini $((120 + moved)) $((90 + moved)) 322 244 1 0
+  moved=$((moved + 40))
+done
+
 step="drag and drop"
 # A file dragged from another program (XDND between two X clients) onto the client area of a
 # player with nothing to play starts it; a second one while it plays raises the box that says
