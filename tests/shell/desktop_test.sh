@@ -397,6 +397,27 @@ recent=$(sed -n '/^\[Recent\]/,/^\[/p' zoetrix.ini | grep '^File')
   4 "$work/browse/b.flc")" ] || fail "[Recent] holds: $recent"
 expect_ini 120 90 322 244 1 0
 
+step="export as gif"
+# Ctrl+E, a full path typed into the save dialog and Enter: the GIF is the tool's at the
+# window's width, and the animation plays on.
+place_window
+start moving.flc
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+e
+eventually xdotool search --onlyvisible --name '^Export as GIF$' >/dev/null || fail "Ctrl+E showed no save dialog"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/typed.gif"
+xdotool key Return
+eventually test -s "$work/typed.gif" || fail "no GIF written"
+eventually sh -c '! xdotool search --onlyvisible --name "^Export as GIF$" >/dev/null' || fail "the export did not end"
+"$tool" export moving.flc --format gif --out tool.gif --width "$w" >/dev/null
+cmp -s typed.gif tool.gif || fail "the window's GIF differs from the tool's at width $w"
+still && fail "the animation stopped after the export"
+close_with ctrl+q
+
 step="started together with the window manager"
 # A window manager that is still starting may drop the request to map a window: the player
 # started at the same moment must show up all the same, where the settings put it.
