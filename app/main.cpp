@@ -12,6 +12,7 @@
 #include "platform/qt/mpris_bridge.h"
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
+#include "platform/qt/stop_signals.h"
 #include "platform/user/class_share.h"
 #include "platform/user/input.h"
 #include "platform/user/instance.h"
@@ -27,7 +28,8 @@ void PrintHelp() {
         "  M      (after a blank) hide caption and menu\n"
         "  T      (second letter after the blank) keep the window on top of others\n"
         "Double-click the picture to hide or show caption and menu; drag it to move the window.\n"
-        "Keys: Enter run, Space pause, Esc stop, Ctrl+O open, Ctrl+Q exit, F1 help.\n"
+        "Keys: Enter run, Space pause, Esc stop, Ctrl+O open, Ctrl+Q exit, F1 help,\n"
+        "      PgDn/PgUp the next/previous animation of the folder.\n"
         "Window position and modes are kept in zoetrix.ini in the current folder.\n"
         "  --help     this text\n"
         "  --version  the version\n");
@@ -113,6 +115,13 @@ int main(int argc, char** argv) {
     std::string handOver = NameWithBlanks(argc, argv);
     std::string line = handOver.empty() ? CommandLine(argc, argv) : std::string();
     qtbackend::QtSession desktop(argc, argv);
+    // Asked to end by a signal, the player closes as File > Exit closes it: playback stopped
+    // and the settings saved. A dialog or box that is up would hold the close back, so it is
+    // cancelled first.
+    qtbackend::StopSignals stop([] {
+        platform::input::EndModals();
+        if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, IDM_EXIT, 0);
+    });
     if (!handOver.empty()) DropOnceShown(handOver);
     platform::SetProgramExports({{"MainWndProc", MainWndProc}});
     platform::ProgramInstance instance = platform::StartProgramInstance();
