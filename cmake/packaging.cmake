@@ -91,8 +91,8 @@ set(CPACK_PACKAGE_CONTACT "Zoetrix developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for FLIC animations (FLI and FLC)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Zoetrix plays FLIC animations (FLI and FLC files) in a desktop\n"
-  "window, looping at the animation's own speed and scaling the picture to the\n"
-  "width of the window.\n"
+  "window, looping at the animation's own speed and scaling the picture to fit\n"
+  "the window.\n"
   "\n"
   "zoetrix-tool inspects, exports and benchmarks animations through the same code;\n"
   "zoetrix-peer asks a running player over D-Bus; flicgen writes FLIC files.")

@@ -72,10 +72,20 @@ extern HGLOBAL g_hFrameDib;
 // The keyboard shortcuts the program's message loops translate, the playback waits too; 0: none.
 extern HACCEL g_hAccel;
 
+// The frame buffer's height at a width of `width`, as Attach works it out (the animation's
+// height times the width's scale, truncated); 0 for an animation without width.
+int PictureHeight(int width, int flicWidth, int flicHeight);
+// Where the picture goes in a client area: the largest uniform scale of the animation that fits
+// it, centred. In a client of the animation's shape that is the whole width from the top. The
+// client itself when nothing fits (an empty client or animation).
+RECT FitPicture(const RECT& client, int flicWidth, int flicHeight);
+
 // Plays `path` in the client area of hwnd, looping, until g_stopRequest is set. Dispatches
-// window messages while it waits. The picture follows the window's width: after each message
-// looked at, a new client width (of at least 1) gets a new frame buffer showing the current
-// frame, and playback goes on from there; if that buffer cannot be had, it says "Not Enough
-// Memory" and stops. Afterwards the player is idle and g_hFrameDib holds the last frame shown
+// window messages while it waits. The picture is fitted to the client area (FitPicture) and
+// follows it: after each message looked at, a new fitted width (of at least 1) gets a new frame
+// buffer showing the current frame, and playback goes on from there; if that buffer cannot be
+// had, it says "Not Enough Memory" and stops. A new place of the same width only moves the
+// picture. A normal window (captioned, not maximised) is first made as tall as the picture at
+// its client width, or, where the work area cannot hold that, smaller until it can. Afterwards the player is idle and g_hFrameDib holds the last frame shown
 // (unlocked) at the size it was drawn; a file that cannot be opened is refused silently.
 void PlayFlic(HWND hwnd, const char* path);

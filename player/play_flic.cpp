@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "player/flic_player.h"
 
 std::int16_t g_playing = 0;
@@ -71,15 +73,21 @@ void Reattach(const Stage& stage, const RECT& client) {
     _llseek(player.hFile, next, 0);
 }
 
-// The picture follows the client width. A zero width (minimised) keeps the frame buffer as it
-// is; once a stop is asked for nothing more is shown, so the picture is left alone too.
-void FollowWidth(const Stage& stage) {
+// The picture follows the client area: a new fitted width makes a new frame buffer, a new
+// place alone moves it. An empty client (minimised) keeps the frame buffer as it is; once a
+// stop is asked for nothing more is shown, so the picture is left alone too.
+void FollowClient(const Stage& stage) {
     if (g_stopRequest || g_hFrameDib == 0) return;
     RECT client;
     GetClientRect(stage.hwnd, &client);
-    int width = client.right - client.left;
-    if (width < 1 || width == g_player.bufWidth) return;
-    Reattach(stage, client);
+    if (client.right - client.left < 1 || client.bottom - client.top < 1) return;
+    RECT fit = FitPicture(client, g_player.flicWidth, g_player.flicHeight);
+    if (fit.right - fit.left != g_player.bufWidth) {
+        Reattach(stage, fit);
+    } else if (fit.left != g_player.destRect.left || fit.top != g_player.destRect.top) {
+        g_player.destRect = fit;
+        InvalidateRect(stage.hwnd, nullptr, TRUE);  // the bands where the picture was
+    }
 }
 
 // One message at most (a shortcut key becomes its command), then the picture is brought to the window's width: every wait of the
@@ -93,7 +101,7 @@ void DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    FollowWidth(stage);
+    FollowClient(stage);
 }
 
 // Deadlines compare as unsigned 32-bit tick counts.
@@ -133,13 +141,40 @@ void PlayPasses(const Stage& stage, std::int16_t frames, DWORD period) {
     } while (!g_stopRequest);
 }
 
+// A normal window (captioned and not maximised) is made as tall as the picture at its client
+// width. Where the work area cannot hold that, the window first moves up, then shrinks until the
+// whole picture fits.
+void FitWindow(HWND hwnd, int flicWidth, int flicHeight) {
+    if ((GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION || IsZoomed(hwnd)) return;
+    RECT client, window, work;
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &window);
+    if (client.right < 1 || !SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) return;
+    int frameWidth = (window.right - window.left) - client.right;
+    int frameHeight = (window.bottom - window.top) - client.bottom;
+    int room = work.bottom - work.top - frameHeight;
+    int width = client.right;
+    int height = PictureHeight(width, flicWidth, flicHeight);
+    if (height > room && room > 0) {
+        RECT fitted = FitPicture(RECT{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(room)},
+                                 flicWidth, flicHeight);
+        width = fitted.right - fitted.left;
+        height = fitted.bottom - fitted.top;
+    }
+    if (height < 1 || (width == client.right && height == client.bottom)) return;
+    int top = std::max<int>(work.top, std::min<int>(window.top, work.bottom - height - frameHeight));
+    MoveWindow(hwnd, window.left, top, width + frameWidth, height + frameHeight, TRUE);
+}
+
 }  // namespace
 
 void PlayFlic(HWND hwnd, const char* path) {
     if (g_player.Open(path) == 0) return;
+    FitWindow(hwnd, g_player.flicWidth, g_player.flicHeight);
     HDC hdc = GetDC(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
+    client = FitPicture(client, g_player.flicWidth, g_player.flicHeight);
     if (g_hFrameDib != 0) {
         GlobalFree(g_hFrameDib);
         g_hFrameDib = 0;

@@ -19,6 +19,7 @@ void Run(HWND hwnd) {
         return;
     }
     g_flicLoaded = 1;
+    RememberRecentFile(g_flicPath);
     g_playing = 1;
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
@@ -63,6 +64,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             return 0;
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
+        case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -77,7 +79,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_ABOUT: About(hwnd); return 0;
         case IDM_TOPMOST: ToggleTopMost(hwnd); return 0;
         case IDM_INFO: WinHelp(hwnd, "zoetrix.hlp", HELP_INDEX, 0); return 0;
-        default: return 0;  // IDM_TOOLS and unknown ids do nothing
+        default:
+            if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);
+            return 0;  // IDM_TOOLS and unknown ids do nothing
     }
 }
 

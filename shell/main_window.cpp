@@ -85,6 +85,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_COMMAND: return Command(hwnd, wParam);
         case WM_LBUTTONDOWN: Drag(hwnd); return 0;
         case WM_LBUTTONDBLCLK: ToggleCaption(hwnd); return 0;
+        case WM_INITMENUPOPUP: RecentMenuOpening(hwnd, static_cast<HMENU>(wParam)); return 0;
         case WM_DROPFILES: FileDropped(hwnd, static_cast<HDROP>(wParam)); return 0;
         case WM_QUERYNEWPALETTE: return RealizeOwnPalette(hwnd);
         case WM_PALETTECHANGED: return wParam == hwnd ? 0 : RealizeOwnPalette(hwnd);

@@ -32,6 +32,7 @@ void BuildIniPath() {
 
 void LoadSettings(RECT* rect) {
     BuildIniPath();
+    LoadRecentFiles();
     rect->left = ReadKey("Position", "X", kUnset);
     rect->top = ReadKey("Position", "Y", kUnset);
     rect->right = ReadKey("Position", "SizeX", kUnset);

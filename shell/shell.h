@@ -16,11 +16,16 @@ inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
 inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
 inline constexpr WPARAM IDM_PREVFILE = 40102;
+// File > Recent Files: IDM_RECENTFILE + 0 ... + kRecentFiles - 1, the most recent first.
+inline constexpr WPARAM IDM_RECENTFILE = 40111;
+inline constexpr int kRecentFiles = 8;
+inline constexpr WPARAM IDM_EXPORTGIF = 40040;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
 inline constexpr int IDD_ABOUT = 103;
 inline constexpr int IDR_ACCELERATORS = 104;
+inline constexpr int IDD_EXPORTGIF = 105;  // the progress of an export
 
 // Peer messages; each writes its reply through lParam and returns 0.
 inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lParam: 18-byte buffer
@@ -71,6 +76,11 @@ BOOL FindFolderFlic(const char* current, int step, char* found);
 // g_showTitle.
 void LoadSettings(RECT* rect);
 void SaveSettings(HWND hwnd);
+// The files played lately, kept under [Recent] as File1= ... File8=, most recent first.
+void LoadRecentFiles();  // from g_iniPath (nothing without one)
+// Puts `path` first (once), written to the settings at once; a name that does not fit a
+// path buffer as a full path is not kept.
+void RememberRecentFile(const char* path);
 
 // Handles the four peer messages; the result for MainWndProc.
 LRESULT PeerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

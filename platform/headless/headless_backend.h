@@ -57,6 +57,7 @@ struct Metrics {
     int menuBar = 18;
     platform::BaseUnits dialogUnits{6, 13};
     RECT workArea{0, 0, 1024, 768};
+    RECT screen{0, 0, 1024, 768};
 };
 
 class HeadlessBackend : public platform::Backend {
@@ -96,6 +97,12 @@ public:
     std::vector<RecordedDialog> dialogs;
     std::deque<ScriptedAnswer> dialogAnswers;  // none left: IDOK at once
     std::vector<platform::FileDialogRequest> fileDialogs;
+    struct ControlText {
+        HWND dialog;
+        int id;
+        std::string text;
+    };
+    std::vector<ControlText> controlTexts;  // every SetDlgItemText, in order
     std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
     std::vector<RecordedHelp> helps;
     // Set when the program waited for input with nothing left in the script; GetMessage then
@@ -116,6 +123,7 @@ public:
     void WaitForInput(DWORD maxMs) override;
     bool PaletteDevice() override { return paletteDevice; }
     RECT WorkArea() override { return metrics.workArea; }
+    RECT ScreenRect() override { return metrics.screen; }
     platform::FrameInsets Insets(DWORD style, bool hasMenu) override;
     platform::BaseUnits DialogBaseUnits(const std::string&, int) override { return metrics.dialogUnits; }
     void WindowCreated(const platform::Window&) override {}
@@ -124,6 +132,9 @@ public:
     void ClientDrawn(HWND, const RECT&) override {}
     void RunSystemMove(HWND hwnd) override;
     void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;
+    void ControlTextChanged(HWND dialog, int id, const std::string& text) override {
+        controlTexts.push_back({dialog, id, text});
+    }
     void OpenMessageBox(platform::ModalSession& session, HWND owner, const std::string& text,
                         const std::string& caption, UINT flags) override;
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;

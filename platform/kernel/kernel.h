@@ -77,6 +77,11 @@ void FreeProcInstance(FARPROC proc);
 // The integer value of `key` in [section], or `defaultValue` when the file, the section or the
 // key is missing, unreadable or not a number. The result is 16 bits wide.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR path);
+// Copies the text of `key` in [section], or `defaultValue` when the file, the section or the
+// key is missing, into `buffer` (`size` bytes), cut short to size - 1 characters and always
+// terminated; returns the characters copied. A null or empty buffer gets nothing (0).
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR path);
 // Sets `key` in [section] to `text` (null text removes the key), keeping every other line of
 // the file. The file is replaced whole through a temporary file in the same folder, so a crash
 // never leaves it truncated. Returns FALSE when it could not be written.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,19 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR p
     // Damaged values read as missing ones.
     if (end == value->c_str() || errno == ERANGE) return fallback;
     return static_cast<UINT>(number);
+}
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR path) {
+    if (buffer == nullptr || size <= 0) return 0;
+    std::optional<std::string> value;
+    if (section != nullptr && key != nullptr && path != nullptr)
+        value = kernel_internal::IniDocument::Load(path).Get(section, key);
+    const char* text = value ? value->c_str() : defaultValue != nullptr ? defaultValue : "";
+    std::size_t length = std::min(std::strlen(text), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }
 
 namespace {

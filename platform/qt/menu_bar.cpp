@@ -8,43 +8,46 @@
 namespace qtbackend {
 namespace {
 
-// The check marks as the menu record holds them now: the program sets them at any time.
-void ShowChecks(QMenu* popup, HMENU menu) {
-    const platform::Menu* items = platform::FindMenu(menu);
-    if (items == nullptr) return;
-    for (QAction* action : popup->actions()) {
-        if (action->menu() != nullptr || action->isSeparator()) continue;
-        WORD id = static_cast<WORD>(action->data().toUInt());
-        for (const platform::MenuItem& item : items->items) {
-            if (item.popup != 0 || item.separator || item.id != id) continue;
-            // Only a checked item is checkable, so the others draw no empty box.
-            action->setCheckable(item.checked);
-            action->setChecked(item.checked);
-        }
-    }
-}
+void FillMenu(QMenu* shown, HMENU menu, HWND hwnd);
 
 // QMenuBar and QMenu share these calls without a common base that has them.
 template <typename Container>
 void AddItems(Container* container, HMENU menu, HWND hwnd) {
     const platform::Menu* items = platform::FindMenu(menu);
     if (items == nullptr) return;
+    int position = 0;
     for (const platform::MenuItem& item : items->items) {
         QString text = QString::fromStdString(item.text);
         if (item.separator) {
             container->addSeparator();
         } else if (item.popup != 0) {
             QMenu* popup = container->addMenu(text);
-            AddItems(popup, item.popup, hwnd);
             HMENU handle = item.popup;
-            QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, handle] { ShowChecks(popup, handle); });
+            // The program may change a popup (items, check marks) at any time, and when it is
+            // told it opens: so it is built anew then.
+            QObject::connect(popup, &QMenu::aboutToShow, [popup, handle, hwnd, position] {
+                platform::input::MenuOpening(hwnd, handle, position);
+                FillMenu(popup, handle, hwnd);
+            });
+            FillMenu(popup, handle, hwnd);
         } else {
             QAction* action = container->addAction(text);
             action->setData(item.id);
+            action->setEnabled(!item.grayed);
+            // Only a checked item is checkable, so the others draw no empty box.
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
             WORD id = item.id;
             QObject::connect(action, &QAction::triggered, [hwnd, id] { platform::input::MenuCommand(hwnd, id); });
         }
+        ++position;
     }
+}
+
+void FillMenu(QMenu* shown, HMENU menu, HWND hwnd) {
+    shown->clear();
+    for (QMenu* old : shown->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
+    AddItems(shown, menu, hwnd);
 }
 
 }  // namespace

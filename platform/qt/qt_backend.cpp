@@ -7,7 +7,7 @@
 
 #include "platform/qt/qt_session.h"
 #include "platform/qt/top_window.h"
-#include "platform/user/real_clock.h"
+#include "platform/kernel/host.h"
 
 namespace qtbackend {
 namespace {
@@ -79,6 +79,13 @@ void QtBackend::WaitForInput(DWORD maxMs) {
 RECT QtBackend::WorkArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect r = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
+            static_cast<std::int16_t>(r.left() + r.width()), static_cast<std::int16_t>(r.top() + r.height())};
+}
+
+RECT QtBackend::ScreenRect() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect r = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     return {static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
             static_cast<std::int16_t>(r.left() + r.width()), static_cast<std::int16_t>(r.top() + r.height())};
 }

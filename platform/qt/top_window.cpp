@@ -205,6 +205,8 @@ void TopWindow::resizeEvent(QResizeEvent* event) {
 
 void TopWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && hwnd_ != 0)
+        platform::input::ZoomChanged(hwnd_, isMaximized());
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && hwnd_ != 0) {
         HWND hwnd = hwnd_;
         backend_.Defer([hwnd] { platform::input::Activated(hwnd); });

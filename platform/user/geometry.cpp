@@ -71,6 +71,24 @@ void GetClientRect(HWND hwnd, RECT* rect) {
         *rect = user_geometry::RectOf(0, 0, window->surface.width, window->surface.height);
 }
 
+BOOL IsZoomed(HWND hwnd) {
+    const Window* window = platform::FindWindow(hwnd);
+    return window != nullptr && window->zoomed ? TRUE : FALSE;
+}
+
+int GetSystemMetrics(int index) {
+    RECT screen = platform::CurrentBackend().ScreenRect();
+    if (index == SM_CXSCREEN) return screen.right - screen.left;
+    if (index == SM_CYSCREEN) return screen.bottom - screen.top;
+    return 0;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
+    if (action != SPI_GETWORKAREA || param == nullptr) return FALSE;
+    *static_cast<RECT*>(param) = platform::CurrentBackend().WorkArea();
+    return TRUE;
+}
+
 void AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu) {
     if (rect == nullptr) return;
     platform::FrameInsets in = platform::CurrentBackend().Insets(style, hasMenu != FALSE);

@@ -10,6 +10,11 @@ void MenuCommand(HWND hwnd, WORD id) {
     if (user_internal::AcceptsInput(hwnd)) PostMessage(hwnd, WM_COMMAND, id, 0);
 }
 
+void MenuOpening(HWND hwnd, HMENU popup, int position) {
+    if (user_internal::AcceptsInput(hwnd))
+        SendMessage(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), 0));
+}
+
 void ControlCommand(HWND dialog, WORD id) {
     if (user_internal::AcceptsInput(dialog)) PostMessage(dialog, WM_COMMAND, id, 0);
 }
@@ -39,6 +44,10 @@ void GeometryChanged(HWND hwnd, const RECT& windowRect) {
     window->placeBySystem = false;
     window->rect = windowRect;
     user_internal::Relayout(*window);
+}
+
+void ZoomChanged(HWND hwnd, bool zoomed) {
+    if (Window* window = user_internal::FindMutable(hwnd)) window->zoomed = zoomed;
 }
 
 void Activated(HWND hwnd) {

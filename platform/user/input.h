@@ -10,6 +10,9 @@
 namespace platform::input {
 
 void MenuCommand(HWND hwnd, WORD id);  // posts WM_COMMAND with the item's id
+// A popup of hwnd's menu is about to open (`position`: its place in its parent): sends
+// WM_INITMENUPOPUP, so that the menu record is up to date when the backend shows it.
+void MenuOpening(HWND hwnd, HMENU popup, int position);
 void ControlCommand(HWND dialog, WORD id);  // a dialog's button: WM_COMMAND with its id
 // The left button went down at (x, y) of the client area; `secondClick` when it completes a
 // double-click, which posts WM_LBUTTONDBLCLK to a class with CS_DBLCLKS.
@@ -20,6 +23,7 @@ void Exposed(HWND hwnd, const RECT& clientRect);  // invalidates, erasing
 // The window was moved or resized by the user or the system, or its frame became known:
 // `windowRect` is where the whole window now is. A new client size invalidates it all.
 void GeometryChanged(HWND hwnd, const RECT& windowRect);
+void ZoomChanged(HWND hwnd, bool zoomed);  // maximised or no longer
 // Which of Shift, Ctrl and Alt were held as a key went down or up.
 struct KeyModifiers {
     bool shift = false;
@@ -41,5 +45,9 @@ void Activated(HWND hwnd);
 // of the windows' palette devices becomes `systemPalette` (256 entries; null: unchanged) and
 // every top-level window is sent WM_PALETTECHANGED.
 void PaletteRealized(HWND realizer, const PALETTEENTRY* systemPalette);
+// The program is asked to end: every modal dialog, message box and file dialog up is cancelled,
+// innermost first, as its Cancel or close button would, so that a close posted to the main
+// window is not held up behind them.
+void EndModals();
 
 }  // namespace platform::input

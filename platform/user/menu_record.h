@@ -14,6 +14,7 @@ struct MenuItem {
     WORD id = 0;  // command id of an item
     HMENU popup = 0;  // the submenu of a popup entry
     bool separator = false;
+    bool grayed = false;
     bool checked = false;  // shown with a check mark
 };
 

@@ -93,6 +93,42 @@ void DestroyMenuTree(HMENU menu) {
 
 }  // namespace user_internal
 
+HMENU GetSubMenu(HMENU menu, int position) {
+    const platform::Menu* record = platform::FindMenu(menu);
+    if (record == nullptr || position < 0 || static_cast<std::size_t>(position) >= record->items.size()) return 0;
+    return record->items[static_cast<std::size_t>(position)].popup;
+}
+
+int GetMenuItemCount(HMENU menu) {
+    const platform::Menu* record = platform::FindMenu(menu);
+    return record == nullptr ? -1 : static_cast<int>(record->items.size());
+}
+
+BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text) {
+    auto it = Menus().find(menu);
+    if (it == Menus().end() || (flags & ~(MF_GRAYED | MF_SEPARATOR)) != 0) return FALSE;
+    platform::MenuItem item;
+    if ((flags & MF_SEPARATOR) != 0) {
+        item.separator = true;
+    } else {
+        if (text == nullptr || id == 0) return FALSE;
+        item.text = text;
+        item.id = id;
+        item.grayed = (flags & MF_GRAYED) != 0;
+    }
+    it->second.items.push_back(std::move(item));
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+    auto it = Menus().find(menu);
+    if (it == Menus().end() || flags != MF_BYPOSITION || position >= it->second.items.size()) return FALSE;
+    HMENU popup = it->second.items[position].popup;
+    it->second.items.erase(it->second.items.begin() + position);
+    user_internal::DestroyMenuTree(popup);
+    return TRUE;
+}
+
 namespace {
 
 // The item with command id `id` in `menu` or its popups, or null.

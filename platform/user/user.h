@@ -40,6 +40,9 @@ struct WNDCLASS {
 // Registers a class for this program (a later instance finds it too); 0 when the name is
 // taken or the class is incomplete.
 ATOM RegisterClass(const WNDCLASS* wndClass);
+// Fills *wndClass with the class of that name, registered by this program or shared by an
+// earlier copy of it; FALSE when there is none (or the copy's record is not one to trust).
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wndClass);
 // Forgets a class of this process so that it can be registered again; FALSE when it is
 // unknown or a window of it still exists. What was shared with later instances stays.
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
@@ -104,6 +107,14 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 void GetWindowRect(HWND hwnd, RECT* rect);  // the whole window in screen coordinates
 void GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, client width, client height)
+BOOL IsZoomed(HWND hwnd);  // maximised
+// SM_CXSCREEN and SM_CYSCREEN: the screen's size in pixels; 0 for other indices.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+int GetSystemMetrics(int index);
+// SPI_GETWORKAREA only: the screen less the desktop's panels, into the RECT at `param`.
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT);
 // Grows a client rectangle into the window rectangle of that style, with the frame, caption
 // and menu bar sizes of the display in use.
 void AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu);
@@ -116,6 +127,19 @@ HMENU GetMenu(HWND hwnd);
 // changes. The menu that was shown is not destroyed.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;  // shown, but cannot be chosen
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+// The submenu of the popup entry at `position`; 0 for other entries and bad positions.
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);  // -1 for a handle that is not a menu
+// Adds an item with command id `id` (MF_STRING, optionally MF_GRAYED) or a separator
+// (MF_SEPARATOR) at the end of the menu. A window shows the change the next time the menu
+// opens (each popup is sent WM_INITMENUPOPUP first, so it can be brought up to date then).
+BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR text);
+// Removes the entry at `position` (MF_BYPOSITION only), destroying its submenu if it has one.
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 // By command id (MF_BYCOMMAND), in the menu and its popups. CheckMenuItem sets or clears the
 // item's check mark and returns its former state (MF_CHECKED or MF_UNCHECKED), or -1 when no
 // item has the id; GetMenuState returns MF_CHECKED or 0, or -1 likewise. Backends read the
@@ -141,6 +165,8 @@ inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+// Sent as a popup opens: wParam the popup's menu, LOWORD(lParam) its place in its parent.
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -271,6 +297,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 // made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 BOOL EndDialog(HWND dialog, int result);
+// Replaces the text of the dialog's control `id` (a text or a button); FALSE when the dialog or
+// the control does not exist.
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 
 inline constexpr UINT HELP_INDEX = 0x0003;
 // Shows the program's help file (looked up next to the program, then in its data folder) in
@@ -281,6 +310,7 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD data);
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;  // save: asks before replacing a file
 
 struct OPENFILENAME {
     DWORD lStructSize;  // the program passes the 16-bit record size (72); not checked
@@ -308,6 +338,9 @@ struct OPENFILENAME {
 // Shows the open-file dialog; non-zero when the user chose a file whose path fits lpstrFile.
 // Cancel leaves the record's buffers as they were.
 BOOL GetOpenFileName(OPENFILENAME* ofn);
+// Shows the save-file dialog in the same way; the path need not exist. lpstrDefExt (without
+// the dot) is added to a name typed without an extension.
+BOOL GetSaveFileName(OPENFILENAME* ofn);
 
 // ---- Tick count and run-time helpers -----------------------------------------------------
 // Milliseconds on a monotonic clock; wraps at 2^32.

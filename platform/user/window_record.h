@@ -37,6 +37,7 @@ struct Window {
     HWND owner = 0;
     bool visible = false;
     bool topmost = false;
+    bool zoomed = false;  // maximised by the user through the window manager
     bool enabled = true;  // a modal window above it takes its input
     bool acceptsFiles = false;  // DragAcceptFiles
     bool placeBySystem = false;  // created at CW_USEDEFAULT: the backend chooses the place
@@ -50,6 +51,7 @@ struct Window {
     DLGPROC dialogProc = nullptr;
     bool dialogEnded = false;
     int dialogResult = 0;
+    std::vector<int> controlIds;  // of the template's controls, for SetDlgItemText
 };
 
 // The live window with this handle (until DestroyWindow has finished with it), or null.

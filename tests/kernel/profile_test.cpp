@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,27 @@ TEST(ProfileFile, DamagedFilesReadAsMissingKeys) {
     EXPECT_EQ(GetPrivateProfileInt("P", "X", 5, binary.c_str()), 5);
     std::string huge = test::WriteTemp("huge.ini", test::Bytes(3 << 20, 'x'));
     EXPECT_EQ(GetPrivateProfileInt("P", "X", 5, huge.c_str()), 5);
+}
+
+TEST(ProfileFile, StringsAreCutToTheBufferAndAlwaysEnded) {
+    std::string path = IniWith("[Recent]\nFile1=/home/me/a b.flc\nFile2=\nfile3=0123456789\n");
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileString("Recent", "File3", "", buffer, sizeof buffer, path.c_str()), 7);
+    EXPECT_STREQ(buffer, "0123456");
+    char big[64];
+    EXPECT_EQ(GetPrivateProfileString("recent", "File1", "", big, sizeof big, path.c_str()), 16);
+    EXPECT_STREQ(big, "/home/me/a b.flc");
+    EXPECT_EQ(GetPrivateProfileString("Recent", "File2", "x", big, sizeof big, path.c_str()), 0);
+    EXPECT_STREQ(big, "");  // present but empty: not the default
+    EXPECT_EQ(GetPrivateProfileString("Recent", "File4", "dflt", big, sizeof big, path.c_str()), 4);
+    EXPECT_STREQ(big, "dflt");
+    EXPECT_EQ(GetPrivateProfileString("Recent", "File1", nullptr, big, sizeof big, "/nonexistent/z.ini"), 0);
+    EXPECT_STREQ(big, "");
+    EXPECT_EQ(GetPrivateProfileString("Recent", "File1", "", buffer, 0, path.c_str()), 0);
+    EXPECT_EQ(buffer[0], '0');  // untouched
+    EXPECT_EQ(GetPrivateProfileString("Recent", "File1", "", buffer, 1, path.c_str()), 0);
+    EXPECT_EQ(buffer[0], '\0');
 }
 
 TEST(ProfileFile, WritingKeepsEverythingElse) {

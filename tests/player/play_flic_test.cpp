@@ -303,6 +303,9 @@ protected:
 
     HWND Window(int width, int height) {
         HWND w = test::MakeTestWindow("PlayFlicTest", TestWndProc, width, height);
+        // Without a caption, so that playback keeps the size it is started at: a resize is
+        // compared with a fresh start at the same size.
+        SetWindowLong(w, GWL_STYLE, WS_POPUP | WS_BORDER);
         windows.push_back(w);
         return w;
     }

@@ -12,11 +12,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "platform/qt/qt_session.h"
+#include "platform/qt/stop_signals.h"
+#include "platform/user/input.h"
 #include "platform/user/dialog_layout.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_record.h"
@@ -85,7 +89,9 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     }
     // After the tab: the shortcut, which QMenu shows at the right of the item.
     QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/&Next File\tPgDn=40101",
-                         "&File/Pre&vious File\tPgUp=40102", "&File/-",
+                         "&File/Pre&vious File\tPgUp=40102", "&File/&Recent Files=",
+                         "&File/Export as &GIF...\tCtrl+E=40040",
+                         "&File/-",
                          "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
                          "&Action/Top &Most=40013",     "&Action/-",
@@ -98,6 +104,39 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
     EXPECT_EQ(msg.message, WM_COMMAND);
     EXPECT_EQ(msg.wParam, 40013);
+}
+
+// A popup is told it opens, and shows what the program made of its menu then.
+TEST_F(QtDesktop, APopupIsBuiltAnewFromItsMenuAsItOpens) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    HMENU file = GetSubMenu(GetMenu(hwnd), 0);
+    HMENU recent = GetSubMenu(file, 3);
+    ASSERT_NE(recent, 0);
+    usertest::SetHandler([file, recent](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_INITMENUPOPUP) return std::nullopt;
+        if (wParam == file) AppendMenu(recent, MF_STRING | MF_GRAYED, 40200, "&1 a && b.flc");
+        if (wParam == recent) AppendMenu(recent, MF_STRING, 40201, "&2 c.flc");
+        return 0;
+    });
+    QMenu* fileMenu = qtbackend::WidgetOf(hwnd)->findChild<QMenuBar*>()->actions()[0]->menu();
+    emit fileMenu->aboutToShow();
+    QMenu* recentMenu = fileMenu->actions()[3]->menu();
+    ASSERT_NE(recentMenu, nullptr);
+    emit recentMenu->aboutToShow();
+    QStringList seen;
+    for (QAction* item : recentMenu->actions())
+        seen << item->text() + "=" + item->data().toString() + (item->isEnabled() ? "" : " grayed");
+    EXPECT_EQ(seen, (QStringList{"&1 a && b.flc=40200 grayed", "&2 c.flc=40201"}));
+    std::vector<std::pair<WPARAM, LPARAM>> opened;
+    for (const auto& logged : usertest::Log())
+        if (logged.message == WM_INITMENUPOPUP) opened.emplace_back(logged.wParam, logged.lParam);
+    EXPECT_EQ(opened, (std::vector<std::pair<WPARAM, LPARAM>>{{file, 0}, {recent, 3}}));
+    recentMenu->actions()[1]->trigger();
+    MSG msg{};
+    ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+    EXPECT_EQ(msg.message, WM_COMMAND);
+    EXPECT_EQ(msg.wParam, 40201);
 }
 
 TEST_F(QtDesktop, KeysReachTheWindowAsVirtualKeysWithTheirModifiers) {
@@ -250,6 +289,42 @@ TEST_F(QtDesktop, AMessageBoxRunsOurLoopSoTheMainWindowKeepsItsMessages) {
     EXPECT_EQ(MessageBox(hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP), IDOK);
     auto seen = MessagesOf(hwnd);
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_USER + 4), seen.end());
+}
+
+// A stop signal reaches the program from the event loop, not from the handler: it ends a box
+// that nobody answers, and it wakes a GetMessage that waits for ever. The process lives on.
+TEST_F(QtDesktop, StopSignalsArriveThroughTheLoopAndEndTheModalsUp) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    int calls = 0;
+    qtbackend::StopSignals stop([&calls, hwnd] {
+        ++calls;
+        platform::input::EndModals();
+        PostMessage(hwnd, WM_USER + 9, 0, 0);
+    });
+    QTimer::singleShot(30, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP), IDOK);
+    EXPECT_EQ(calls, 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            EXPECT_FALSE(box->isVisible());
+        }
+
+    MSG msg{};
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    // From another thread, so that nothing but the signal can end the wait.
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGHUP);
+    });
+    for (;;) {
+        ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+        if (msg.message != WM_PAINT) break;
+        DispatchMessage(&msg);
+    }
+    later.join();
+    EXPECT_EQ(msg.message, WM_USER + 9u);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(QtDesktop, TheAboutDialogPutsItsControlsWhereTheTemplateSays) {

@@ -29,7 +29,8 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     ASSERT_NE(menu, 0);
     std::vector<FlatItem> expected{
         {"&File", "&Open\tCtrl+O", 40005},   {"&File", "&Next File\tPgDn", 40101},
-        {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "", 0},
+        {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "&Recent Files", 0},
+        {"&File", "Export as &GIF...\tCtrl+E", 40040}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
         {"&Action", "Top &Most", 40013},     {"&Action", "", 0},
@@ -37,7 +38,44 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
-    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[3].separator);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[5].separator);
+}
+
+TEST(Resources, MenusChangeByPositionAndDestroyWhatTheyDrop) {
+    HMENU menu = LoadMenu(0, MAKEINTRESOURCE(101));
+    HMENU file = GetSubMenu(menu, 0);
+    ASSERT_NE(file, 0);
+    EXPECT_EQ(GetSubMenu(file, 0), 0);  // an item, not a popup
+    EXPECT_EQ(GetSubMenu(file, -1), 0);
+    EXPECT_EQ(GetSubMenu(file, GetMenuItemCount(file)), 0);
+    EXPECT_EQ(GetMenuItemCount(0), -1);
+    HMENU recent = GetSubMenu(file, 3);
+    ASSERT_NE(recent, 0);
+    EXPECT_EQ(GetMenuItemCount(recent), 0);
+
+    EXPECT_TRUE(AppendMenu(recent, MF_STRING, 40111, "&1 a.flc"));
+    EXPECT_TRUE(AppendMenu(recent, MF_SEPARATOR, 0, nullptr));
+    EXPECT_TRUE(AppendMenu(recent, MF_STRING | MF_GRAYED, 40112, "(none)"));
+    EXPECT_FALSE(AppendMenu(recent, MF_STRING, 40113, nullptr));
+    EXPECT_FALSE(AppendMenu(recent, MF_STRING, 0, "no id"));
+    EXPECT_FALSE(AppendMenu(recent, 0x8000, 40113, "unknown flag"));
+    EXPECT_FALSE(AppendMenu(0, MF_STRING, 40113, "no menu"));
+    const auto& items = platform::FindMenu(recent)->items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "&1 a.flc");
+    EXPECT_FALSE(items[0].grayed);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_TRUE(items[2].grayed);
+
+    EXPECT_FALSE(DeleteMenu(recent, 3, MF_BYPOSITION));
+    EXPECT_FALSE(DeleteMenu(recent, 0, 0));  // by command: not offered
+    EXPECT_TRUE(DeleteMenu(recent, 1, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(recent), 2);
+    int before = GetMenuItemCount(file);
+    EXPECT_TRUE(DeleteMenu(file, 3, MF_BYPOSITION));  // the popup goes with its entry
+    EXPECT_EQ(GetMenuItemCount(file), before - 1);
+    EXPECT_EQ(GetMenuItemCount(recent), -1);
+    EXPECT_EQ(platform::FindMenu(recent), nullptr);
 }
 
 TEST(Resources, AboutTemplateHoldsItsControlsInsideTheDialog) {

@@ -1,0 +1,135 @@
+// The picture fitted into the client area, and the window fitted to the picture at start.
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_backend.h"
+#include "player/flic_player.h"
+#include "tests/support/flic_builder.h"
+#include "tests/support/test_window.h"
+
+namespace {
+
+RECT Rect(int left, int top, int right, int bottom) {
+    return {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
+            static_cast<std::int16_t>(bottom)};
+}
+
+struct FitCase {
+    const char* what;
+    int flicWidth, flicHeight, clientWidth, clientHeight;
+    RECT want;
+};
+
+TEST(FitPicture, LargestUniformScaleCentred) {
+    const FitCase cases[] = {
+        {"the animation's shape fills the client as before", 320, 200, 640, 400, Rect(0, 0, 640, 400)},
+        {"a taller client: bands above and below", 320, 200, 640, 480, Rect(0, 40, 640, 440)},
+        {"a square picture in a wide client", 128, 128, 900, 300, Rect(300, 0, 600, 300)},
+        {"the default client and a square picture", 128, 128, 320, 200, Rect(60, 0, 260, 200)},
+        {"a truncated height that just fits keeps the full width", 320, 200, 641, 400, Rect(0, 0, 641, 400)},
+        {"odd band widths put the extra pixel after the picture", 320, 200, 641, 403, Rect(0, 1, 641, 401)},
+        {"an empty client is left as it is", 320, 200, 0, 0, Rect(0, 0, 0, 0)},
+        {"an animation too thin for one column takes the client", 1, 30000, 10, 10, Rect(0, 0, 10, 10)},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT got = FitPicture(Rect(0, 0, c.clientWidth, c.clientHeight), c.flicWidth, c.flicHeight);
+        EXPECT_EQ(std::tie(got.left, got.top, got.right, got.bottom),
+                  std::tie(c.want.left, c.want.top, c.want.right, c.want.bottom));
+    }
+}
+
+// Whatever the sizes, the picture lies inside the client, is exactly as tall as Attach makes it
+// and could not be one column wider.
+TEST(FitPicture, FitsAndIsMaximal) {
+    for (int fw : {1, 3, 128, 320, 641})
+        for (int fh : {1, 7, 128, 200, 480})
+            for (int cw : {1, 99, 320, 1001})
+                for (int ch : {1, 50, 200, 767}) {
+                    RECT r = FitPicture(Rect(0, 0, cw, ch), fw, fh);
+                    int w = r.right - r.left, h = r.bottom - r.top;
+                    SCOPED_TRACE(testing::Message() << fw << "x" << fh << " in " << cw << "x" << ch);
+                    if (w == cw && h == ch && PictureHeight(cw, fw, fh) > ch) continue;  // nothing fits
+                    ASSERT_GE(r.left, 0);
+                    ASSERT_GE(r.top, 0);
+                    ASSERT_LE(r.right, cw);
+                    ASSERT_LE(r.bottom, ch);
+                    ASSERT_EQ(h, PictureHeight(w, fw, fh));
+                    ASSERT_TRUE(w == cw || PictureHeight(w + 1, fw, fh) > ch);
+                    ASSERT_LE(std::abs((r.left - 0) - (cw - r.right)), 1);
+                    ASSERT_LE(std::abs((r.top - 0) - (ch - r.bottom)), 1);
+                }
+}
+
+LRESULT CALLBACK FitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class FitWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend().Reset();
+        backend().SetTickCount(1000);
+        path = test::FlicBuilder(0xAF12, 128, 128, 100).Add(test::Frame{{test::Chunk{13, {}}}}).Write("square.flc");
+    }
+    void TearDown() override {
+        if (hwnd != 0) DestroyWindow(hwnd);
+        if (g_hFrameDib != 0) GlobalFree(g_hFrameDib);
+        g_hFrameDib = 0;
+        backend().metrics.workArea = {0, 0, 1024, 768};
+        backend().Reset();
+    }
+    static headless::HeadlessBackend& backend() { return headless::DefaultBackend(); }
+    // Plays the square animation for a moment in a window made at x, y, width, height.
+    void PlayIn(int x, int y, int width, int height, DWORD style = WS_OVERLAPPEDWINDOW) {
+        hwnd = test::MakeTestWindow("FitWindowTest", FitWndProc, width, height);
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));
+        MoveWindow(hwnd, x, y, width, height, TRUE);
+        GetWindowRect(hwnd, &before);
+        backend().At(1050, [] { g_stopRequest = 1; });
+        g_stopRequest = g_paused = 0;
+        PlayFlic(hwnd, path.c_str());
+        GetWindowRect(hwnd, &after);
+        GetClientRect(hwnd, &client);
+    }
+    std::string path;
+    HWND hwnd = 0;
+    RECT before{}, after{}, client{};
+};
+
+TEST_F(FitWindowTest, ANormalWindowTakesThePicturesHeight) {
+    PlayIn(100, 90, 420, 480);
+    EXPECT_EQ(after.left, 100);
+    EXPECT_EQ(after.top, 90);
+    EXPECT_EQ(after.right - after.left, 420);  // the width stays
+    EXPECT_EQ(client.bottom, client.right);  // a square picture: as tall as wide
+    EXPECT_EQ(g_player.destRect.top, 0);
+    EXPECT_EQ(g_player.bufWidth, client.right);
+}
+
+TEST_F(FitWindowTest, AWindowRunningPastTheWorkAreaMovesUp) {
+    backend().metrics.workArea = {0, 0, 1024, 500};
+    PlayIn(100, 300, 420, 200);
+    EXPECT_EQ(after.bottom, 500);
+    EXPECT_EQ(after.right - after.left, 420);
+    EXPECT_EQ(client.bottom, client.right);
+}
+
+TEST_F(FitWindowTest, AWindowTheWorkAreaCannotHoldMovesUpThenShrinks) {
+    backend().metrics.workArea = {0, 0, 1024, 400};
+    PlayIn(100, 300, 420, 200);  // as tall as wide would end below the work area
+    EXPECT_EQ(after.top, 0);
+    EXPECT_EQ(after.bottom, 400);
+    EXPECT_EQ(client.bottom, client.right);  // narrower, and the whole picture shows
+    EXPECT_LT(after.right - after.left, 420);
+    EXPECT_EQ(g_player.bufHeight, client.bottom);
+}
+
+TEST_F(FitWindowTest, ACaptionlessWindowKeepsItsSizeAndLetterboxes) {
+    PlayIn(100, 90, 420, 200, WS_POPUP | WS_BORDER);
+    EXPECT_EQ(std::tie(after.left, after.top, after.right, after.bottom),
+              std::tie(before.left, before.top, before.right, before.bottom));
+    EXPECT_EQ(g_player.bufHeight, client.bottom);
+    EXPECT_EQ(g_player.destRect.left, (client.right - g_player.bufWidth) / 2);
+}
+
+}  // namespace
