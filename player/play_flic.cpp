@@ -120,12 +120,12 @@ void FollowCaption(const Stage& stage) {
 // not. First an empty queue is waited on for up to `waitMs` (the time left to the deadline,
 // INFINITE while paused); anything that may matter ends that wait early. True when a step or
 // seek showed another frame.
-bool DispatchOne(const Stage& stage, DWORD waitMs = 0) {
+bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     // What the caption says and a frame asked for before playback began do not wait for input.
     FollowCaption(stage);
     if (waitMs != 0 && g_seekTo < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
-    if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
+    if (PeekMessage(&msg, 0, 0, 0, look) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -187,7 +187,8 @@ void PlayPasses(const Stage& stage, std::int16_t frames) {
             }
             if (OnceEnds(frames)) return;
             Advance();
-            if (DispatchOne(stage)) last = frames;
+            // Not a wait: a frame that drew nothing must not push the next deadline back.
+            if (DispatchOne(stage, 0, PM_REMOVE | PM_NOYIELD)) last = frames;
         }
         if (!g_stopRequest) Advance();  // the ring frame, or a quiet read past it
         if (WaitAfterRing(stage)) {

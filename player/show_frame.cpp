@@ -56,15 +56,13 @@ void ShowFrame(FlicPlayer& player, std::int16_t n) {
     bool fromShown = g_snapshots.Exact(player) && player.curFrame <= n &&
                      (copy == nullptr || copy->frame <= player.curFrame);
     if (!fromShown && !g_snapshots.Restore(player, copy)) g_snapshots.Restore(player, nullptr);
-    // The frames in between were shown (and a damaged one reported) when playback met them.
-    SetFrameReportsQuiet(true);
+    // A look, not playback: a damaged frame on the way is reported when playback reads it.
     while (player.curFrame < n) {
         player.curOffset = _llseek(player.hFile, 0, 1);
         ++player.curFrame;
-        player.frame.Read(player);
+        player.frame.Read(player, true);
         g_snapshots.Shown(player, true);
     }
-    SetFrameReportsQuiet(false);
     g_snapshots.Shown(player, true);
 
     player.hdc = dc;
