@@ -13,6 +13,7 @@
 #include "platform/qt/mpris_bridge.h"
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
+#include "platform/user/class_share.h"
 #include "platform/user/input.h"
 #include "platform/user/instance.h"
 #include "shell/shell.h"
@@ -56,9 +57,11 @@ qtbackend::mpris::PlayerView PlayerNow() {
 
 void PostCommand(qtbackend::mpris::Command command) {
     using qtbackend::mpris::Command;
-    WPARAM id = command == Command::Run     ? IDM_RUN
-                : command == Command::Pause ? IDM_PAUSE
-                                            : IDM_STOP;
+    WPARAM id = command == Command::Run        ? IDM_RUN
+                : command == Command::Pause    ? IDM_PAUSE
+                : command == Command::Next     ? IDM_NEXTFILE
+                : command == Command::Previous ? IDM_PREVFILE
+                                               : IDM_STOP;
     if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, id, 0);
 }
 
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
     std::string line = handOver.empty() ? CommandLine(argc, argv) : std::string();
     qtbackend::QtSession desktop(argc, argv);
     if (!handOver.empty()) DropOnceShown(handOver);
+    platform::SetProgramExports({{"MainWndProc", MainWndProc}});
     platform::ProgramInstance instance = platform::StartProgramInstance();
     // WinMain makes the main window; the bridge looks it up for each request.
     qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });

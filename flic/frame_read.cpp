@@ -51,6 +51,13 @@ Decoder DecoderOf(WORD type) {
     }
 }
 
+// The bytes of chunk data after a frame header: the header's size taken as signed 32 bits, less
+// the header, 0 when that is not positive. Worked in 64 bits so that no size overflows.
+LONG ChunkDataSize(DWORD size) {
+    std::int64_t n = std::int64_t{static_cast<LONG>(size)} - kFrameHeaderSize;
+    return n > 0 ? static_cast<LONG>(n) : 0;
+}
+
 }  // namespace
 
 bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
@@ -71,8 +78,8 @@ int FlicFrame::Read(FlicPlayer& player) {
         ReportInvalidFrameType();
         return 0;
     }
-    LONG n = static_cast<LONG>(hdr.size) - kFrameHeaderSize;
-    if (n <= 0) return 0;
+    LONG n = ChunkDataSize(hdr.size);
+    if (n == 0) return 0;
 
     // The buffer never grows past what the rest of the file can supply, whatever the header
     // claims. Data that ends early is decoded as far as it goes: real files end a byte short.
@@ -97,7 +104,7 @@ int FlicFrame::Skip(HFILE file) {
         ReportInvalidFrameType();
         return 0;
     }
-    LONG n = static_cast<LONG>(scratch.size) - kFrameHeaderSize;
+    LONG n = ChunkDataSize(scratch.size);
     if (n > 0) _llseek(file, n, 1);
     return 1;
 }

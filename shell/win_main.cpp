@@ -68,7 +68,11 @@ BOOL InitInstance(HINSTANCE hPrevInstance, HINSTANCE hInstance, int nCmdShow) {
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
-    if (hPrevInstance == 0 && !InitApplication(hInstance)) return 0;
+    // A later copy makes its windows of the class the first registered; when that class
+    // cannot be had (the first copy's record is refused), it registers its own.
+    WNDCLASS shared{};
+    bool haveClass = hPrevInstance != 0 && GetClassInfo(hPrevInstance, "Zoetrix", &shared);
+    if (!haveClass && !InitApplication(hInstance)) return 0;
     if (!InitInstance(hPrevInstance, hInstance, nCmdShow)) return 0;
     const char* line = lpCmdLine != nullptr ? lpCmdLine : "";
     ParseCommandLine(line);

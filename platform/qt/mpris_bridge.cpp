@@ -37,6 +37,7 @@ struct MprisBridge::Impl {
     QMetaObject::Connection idle;
     mpris::Track track;
     QString status = "Stopped";
+    bool canGo = false;
     std::deque<QString> waiting;
 };
 
@@ -63,6 +64,7 @@ mpris::PlayerView MprisBridge::Impl::Poll() {
     QString now = mpris::PlaybackStatus(view);
     if (now != status) changed["PlaybackStatus"] = status = now;
     if (track.Update(view)) changed["Metadata"] = track.Metadata();
+    if (mpris::CanGo(view) != canGo) changed["CanGoNext"] = changed["CanGoPrevious"] = canGo = mpris::CanGo(view);
     if (!changed.isEmpty() && !presence.Service().empty())
         presence.Bus().send(mpris::Changed(mpris::kPlayerInterface, changed));
     return view;

@@ -2,8 +2,8 @@
 // first player owns org.mpris.MediaPlayer2.zoetrix, later ones
 // org.mpris.MediaPlayer2.zoetrix.instance<PID>; object /org/mpris/MediaPlayer2.
 //
-// Play, Pause, PlayPause and Stop post the menu commands to the main window; the others do
-// nothing. PlaybackStatus and Metadata follow the player, looked at each time the program is
+// Play, Pause, PlayPause, Stop, Next and Previous post the menu commands to the main window;
+// the others do nothing. PlaybackStatus, Metadata, CanGoNext and CanGoPrevious follow the player, looked at each time the program is
 // about to sleep, and changes are announced with PropertiesChanged.
 #pragma once
 

@@ -13,8 +13,13 @@ QString PlaybackStatus(const PlayerView& view) {
     return view.paused ? "Paused" : "Playing";
 }
 
+bool CanGo(const PlayerView& view) {
+    return !view.file.empty();
+}
+
 bool Controls(const QString& method) {
-    return method == "Play" || method == "Pause" || method == "PlayPause" || method == "Stop";
+    return method == "Play" || method == "Pause" || method == "PlayPause" || method == "Stop" ||
+           method == "Next" || method == "Previous";
 }
 
 std::optional<Command> CommandFor(const QString& method, const PlayerView& view) {
@@ -24,6 +29,8 @@ std::optional<Command> CommandFor(const QString& method, const PlayerView& view)
     if (method == "Pause")
         return view.playing && !view.paused ? std::optional(Command::Pause) : std::nullopt;
     if (method == "PlayPause") return view.playing ? Command::Pause : Command::Run;
+    if (method == "Next" && CanGo(view)) return Command::Next;
+    if (method == "Previous" && CanGo(view)) return Command::Previous;
     return std::nullopt;
 }
 
@@ -85,8 +92,8 @@ QVariantMap PlayerProperties(const PlayerView& view, const Track& track) {
         {"MaximumRate", 1.0},
         {"Volume", 1.0},
         {"Position", QVariant::fromValue<qlonglong>(0)},  // no seeking, so no position either
-        {"CanGoNext", false},
-        {"CanGoPrevious", false},
+        {"CanGoNext", CanGo(view)},
+        {"CanGoPrevious", CanGo(view)},
         {"CanPlay", true},
         {"CanPause", true},
         {"CanSeek", false},

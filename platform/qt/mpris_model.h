@@ -16,17 +16,20 @@ inline constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 struct PlayerView {
     bool playing = false;
     bool paused = false;
-    std::string file;    // the file Run plays; empty when none
+    std::string file;    // the file Run plays; empty when none (Next and Previous then do nothing)
     bool shown = false;  // a playback has the file open: the sizes below are its own
     int width = 0;
     int height = 0;
     int frames = 0;
 };
 
-enum class Command { Run, Pause, Stop };
+enum class Command { Run, Pause, Stop, Next, Previous };
 
 QString PlaybackStatus(const PlayerView& view);
-// Whether a Player method may post a menu command (Play, Pause, PlayPause, Stop).
+// CanGoNext and CanGoPrevious: while a file is current, its folder can be walked.
+bool CanGo(const PlayerView& view);
+// Whether a Player method may post a menu command (Play, Pause, PlayPause, Stop, Next,
+// Previous).
 bool Controls(const QString& method);
 // The command such a method posts, decided when it runs (an unknown method: none).
 std::optional<Command> CommandFor(const QString& method, const PlayerView& view);

@@ -1,6 +1,5 @@
 #include "platform/user/class_share.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,14 +16,31 @@ namespace {
 
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 
-// The load address of the image this code is in; window procedures are kept as offsets from
-// it, since each run places the image elsewhere.
-std::uintptr_t ImageBase(const void* address) {
-    Dl_info info{};
-    return dladdr(address, &info) != 0 ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
+std::vector<ExportedProc>& Exports() {
+    static auto* exports = new std::vector<ExportedProc>;
+    return *exports;
 }
 
-std::uintptr_t OwnBase() { return ImageBase(reinterpret_cast<const void*>(&OwnBase)); }
+bool IsProcName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!letter) return false;
+    }
+    return true;
+}
+
+std::string_view ExportName(WNDPROC proc) {
+    for (const ExportedProc& e : Exports())
+        if (e.proc == proc) return e.name;
+    return {};
+}
+
+WNDPROC ExportedProcNamed(std::string_view name) {
+    for (const ExportedProc& e : Exports())
+        if (e.name == name) return e.proc;
+    return nullptr;
+}
 
 // Which executable file this is: a record is only good for the same build.
 std::string ExecutableIdentity() {
@@ -68,7 +84,7 @@ void WriteRecords(const std::vector<std::string>& lines) {
 struct Record {
     std::string identity;
     WindowClass windowClass;
-    std::uintptr_t procOffset = 0;
+    std::string procName;
     WORD iconId = 0;
     bool arrow = false;
 };
@@ -76,7 +92,7 @@ struct Record {
 std::string Format(const Record& r) {
     const WindowClass& c = r.windowClass;
     std::ostringstream line;
-    line << r.identity << ' ' << c.style << ' ' << r.procOffset << ' ' << r.iconId << ' ' << r.arrow << ' '
+    line << r.identity << ' ' << c.style << ' ' << r.procName << ' ' << r.iconId << ' ' << r.arrow << ' '
          << c.background << ' ' << c.menuId << ' ' << c.name;
     return line.str();
 }
@@ -84,7 +100,7 @@ std::string Format(const Record& r) {
 std::optional<Record> Parse(const std::string& line) {
     Record r;
     std::istringstream in(line);
-    in >> r.identity >> r.windowClass.style >> r.procOffset >> r.iconId >> r.arrow >> r.windowClass.background >>
+    in >> r.identity >> r.windowClass.style >> r.procName >> r.iconId >> r.arrow >> r.windowClass.background >>
         r.windowClass.menuId;
     if (!in || in.get() != ' ') return std::nullopt;
     std::getline(in, r.windowClass.name);
@@ -94,14 +110,18 @@ std::optional<Record> Parse(const std::string& line) {
 
 }  // namespace
 
+void SetProgramExports(std::vector<ExportedProc> exports) {
+    std::erase_if(exports, [](const ExportedProc& e) { return !IsProcName(e.name) || e.proc == nullptr; });
+    Exports() = std::move(exports);
+}
+
 void ShareClass(const WindowClass& windowClass) {
-    std::uintptr_t base = OwnBase();
-    auto proc = reinterpret_cast<std::uintptr_t>(windowClass.proc);
+    std::string_view procName = ExportName(windowClass.proc);
     std::string identity = ExecutableIdentity();
-    if (InstanceFolder().empty() || base == 0 || identity.empty() ||
-        ImageBase(reinterpret_cast<const void*>(proc)) != base || windowClass.name.find('\n') != std::string::npos)
+    if (InstanceFolder().empty() || procName.empty() || identity.empty() ||
+        windowClass.name.find('\n') != std::string::npos)
         return;
-    Record record{identity, windowClass, proc - base, 0, windowClass.cursor != 0};
+    Record record{identity, windowClass, std::string(procName), 0, windowClass.cursor != 0};
     if (const Icon* icon = FindIcon(windowClass.icon)) record.iconId = icon->resourceId;
     std::vector<std::string> lines;
     for (const auto& line : ReadRecords()) {
@@ -113,17 +133,16 @@ void ShareClass(const WindowClass& windowClass) {
 }
 
 std::optional<WindowClass> SharedClass(std::string_view name) {
-    std::uintptr_t base = OwnBase();
-    if (InstanceFolder().empty() || base == 0) return std::nullopt;
+    if (InstanceFolder().empty()) return std::nullopt;
     std::string identity = ExecutableIdentity();
     if (identity.empty()) return std::nullopt;
     for (const auto& line : ReadRecords()) {
         auto record = Parse(line);
         if (!record || record->windowClass.name != name || record->identity != identity) continue;
-        std::uintptr_t proc = base + record->procOffset;
-        if (ImageBase(reinterpret_cast<const void*>(proc)) != base) return std::nullopt;
+        WNDPROC proc = ExportedProcNamed(record->procName);
+        if (proc == nullptr) return std::nullopt;
         WindowClass windowClass = record->windowClass;
-        windowClass.proc = reinterpret_cast<WNDPROC>(proc);
+        windowClass.proc = proc;
         if (record->iconId != 0) windowClass.icon = LoadIcon(0, MAKEINTRESOURCE(record->iconId));
         if (record->arrow) windowClass.cursor = LoadCursor(0, IDC_ARROW);
         return windowClass;

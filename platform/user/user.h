@@ -40,6 +40,9 @@ struct WNDCLASS {
 // Registers a class for this program (a later instance finds it too); 0 when the name is
 // taken or the class is incomplete.
 ATOM RegisterClass(const WNDCLASS* wndClass);
+// Fills *wndClass with the class of that name, registered by this program or shared by an
+// earlier copy of it; FALSE when there is none (or the copy's record is not one to trust).
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wndClass);
 // Forgets a class of this process so that it can be registered again; FALSE when it is
 // unknown or a window of it still exists. What was shared with later instances stays.
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);

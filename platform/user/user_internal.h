@@ -22,8 +22,8 @@ std::vector<HWND> AllWindows();  // dialogs too, in creation order
 // The same without a copy, for loops that create and destroy no window.
 const std::vector<HWND>& WindowOrder();
 const WindowClass* FindClass(std::string_view name);
-// Keeps a class made from another instance's record (see class_share.h).
-const WindowClass* AdoptClass(const WindowClass& windowClass);
+// The class of that name, registered here or else shared by an earlier copy; null for none.
+const WindowClass* KnownClass(LPCSTR name);
 
 platform::FrameInsets InsetsOf(const Window& window);
 // Recomputes the client size after the rectangle, style or menu changed; a new size resizes

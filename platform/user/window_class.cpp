@@ -45,9 +45,12 @@ const WindowClass* FindClass(std::string_view name) {
     return nullptr;
 }
 
-const WindowClass* AdoptClass(const WindowClass& windowClass) {
-    const WindowClass* known = FindClass(windowClass.name);
-    return known != nullptr ? known : &Keep(windowClass);
+const WindowClass* KnownClass(LPCSTR name) {
+    if (name == nullptr || IS_INTRESOURCE(name)) return nullptr;
+    const WindowClass* found = FindClass(name);
+    if (found != nullptr) return found;
+    auto shared = platform::SharedClass(name);
+    return shared ? &Keep(*shared) : nullptr;
 }
 
 }  // namespace user_internal
@@ -62,6 +65,20 @@ ATOM RegisterClass(const WNDCLASS* wndClass) {
                                         platform::ResourceNumber(wndClass->lpszMenuName)});
     platform::ShareClass(kept);
     return static_cast<ATOM>(Classes().size());
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wndClass) {
+    const platform::WindowClass* known = user_internal::KnownClass(className);
+    if (known == nullptr || wndClass == nullptr) return FALSE;
+    *wndClass = WNDCLASS{};
+    wndClass->style = known->style;
+    wndClass->lpfnWndProc = known->proc;
+    wndClass->hIcon = known->icon;
+    wndClass->hCursor = known->cursor;
+    wndClass->hbrBackground = known->background;
+    wndClass->lpszMenuName = known->menuId != 0 ? MAKEINTRESOURCE(known->menuId) : nullptr;
+    wndClass->lpszClassName = known->name.c_str();
+    return TRUE;
 }
 
 BOOL UnregisterClass(LPCSTR className, HINSTANCE) {

@@ -1,21 +1,12 @@
 #include <algorithm>
 
 #include "platform/handles.h"
-#include "platform/user/class_share.h"
 #include "platform/user/geometry.h"
 #include "platform/user/user_internal.h"
 
 namespace {
 
 using platform::Window;
-
-const platform::WindowClass* ClassNamed(LPCSTR name) {
-    if (name == nullptr || IS_INTRESOURCE(name)) return nullptr;
-    const platform::WindowClass* found = user_internal::FindClass(name);
-    if (found != nullptr) return found;
-    auto shared = platform::SharedClass(name);
-    return shared ? user_internal::AdoptClass(*shared) : nullptr;
-}
 
 // The system's choices for CW_USEDEFAULT: a cascade corner and three quarters of the screen.
 RECT InitialRect(int x, int y, int width, int height) {
@@ -63,7 +54,7 @@ std::unique_ptr<Window> MakeWindow(HWND hwnd, const WindowClass& windowClass, LP
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    const platform::WindowClass* windowClass = ClassNamed(className);
+    const platform::WindowClass* windowClass = user_internal::KnownClass(className);
     if (windowClass == nullptr) return 0;
     HWND hwnd = platform::NewHandle(platform::HandleKind::Window);
     if (hwnd == 0) return 0;

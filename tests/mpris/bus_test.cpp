@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "tests/support/process_helpers.h"
 
@@ -142,6 +144,33 @@ TEST_F(MprisOnBus, ChangesAreAnnounced) {
     follow.waitForFinished(5000);
 }
 
+// Next and Previous walk the folder of the file on show: a.flc, b.flc, clip#1.flc, and a text
+// file and the settings passed over.
+TEST_F(MprisOnBus, NextAndPreviousStepThroughTheFolder) {
+    for (const char* name : {"a.flc", "b.flc"}) {
+        Result made = RunTool(FLICGEN, {"--variant", "flc", "--width", "40", "--height", "30", "--frames", "3",
+                                        dir_.filePath(name)});
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    }
+    QFile notes(dir_.filePath("notes.fli"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(300, 'x'));
+    notes.close();
+    Player player(ZOETRIX_APP, dir_.path(), {dir_.filePath("b.flc")}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    EXPECT_EQ(Ctl({"metadata", "--format", "{{xesam:title}}"}).out.trimmed(), "b.flc");
+    for (const auto& [step, title] : std::vector<std::pair<QString, QString>>{
+             {"next", "clip#1.flc"}, {"next", "a.flc"}, {"previous", "clip#1.flc"}, {"previous", "b.flc"}}) {
+        EXPECT_EQ(Ctl({step}).code, 0);
+        QString seen;
+        EXPECT_TRUE(WaitFor([&] {
+            seen = Ctl({"metadata", "--format", "{{xesam:title}} {{zoetrix:width}}"}).out.trimmed();
+            return seen == title + (title == "clip#1.flc" ? " 200" : " 40");
+        })) << step.toStdString() << ": " << seen.toStdString();
+        EXPECT_TRUE(StatusBecomes("Playing"));
+    }
+}
+
 Result Gdbus(const QString& method, const QStringList& args = {}) {
     return RunTool("gdbus",
                    QStringList{"call", "--session", "--dest", "org.mpris.MediaPlayer2.zoetrix",
@@ -164,6 +193,8 @@ TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
     EXPECT_EQ(GetProperty(root, "CanQuit").out.trimmed(), "(<false>,)");
     EXPECT_EQ(GetProperty(media, "CanSeek").out.trimmed(), "(<false>,)");
     EXPECT_EQ(GetProperty(media, "CanControl").out.trimmed(), "(<true>,)");
+    EXPECT_EQ(GetProperty(media, "CanGoNext").out.trimmed(), "(<true>,)");
+    EXPECT_EQ(GetProperty(media, "CanGoPrevious").out.trimmed(), "(<true>,)");
     // The track id is an object path, as media controls expect.
     EXPECT_TRUE(GetProperty(media, "Metadata")
                     .out.contains("'mpris:trackid': <objectpath '/org/zoetrix/Zoetrix/track/"));
@@ -184,7 +215,6 @@ TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
             << result.err.toStdString();
     }
     EXPECT_EQ(Status(), "Playing") << "a wrong Pause paused";
-    EXPECT_EQ(Gdbus(media + ".Next").code, 0);
     EXPECT_EQ(Gdbus(root + ".Quit").code, 0);
     EXPECT_EQ(Status(), "Playing");
 }

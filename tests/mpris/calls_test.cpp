@@ -41,7 +41,7 @@ TEST_F(MprisCalls, ControllingMethodsAreQueuedOthersNot) {
         EXPECT_EQ(Answer(Call(kPlayerInterface, method)).type(), QDBusMessage::ReplyMessage)
             << method;
     EXPECT_EQ(Answer(Call(kRootInterface, "Quit")).type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(queued_, (QStringList{"Play", "Pause", "PlayPause", "Stop"}));
+    EXPECT_EQ(queued_, (QStringList{"Play", "Pause", "PlayPause", "Stop", "Next", "Previous"}));
 }
 
 TEST_F(MprisCalls, UnknownMethodsQueueNothing) {

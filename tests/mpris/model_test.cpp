@@ -12,6 +12,7 @@ namespace {
 using qtbackend::mpris::Command;
 using qtbackend::mpris::CommandFor;
 using qtbackend::mpris::PlaybackStatus;
+using qtbackend::mpris::PlayerProperties;
 using qtbackend::mpris::PlayerView;
 using qtbackend::mpris::Track;
 
@@ -76,7 +77,22 @@ TEST(MprisModel, PlayPauseTogglesOrStarts) {
     EXPECT_EQ(CommandFor("PlayPause", Playing()), Command::Pause);
     EXPECT_EQ(CommandFor("PlayPause", Paused()), Command::Pause);  // the menu's Pause resumes
     EXPECT_EQ(CommandFor("PlayPause", Stopped()), Command::Run);
-    EXPECT_EQ(CommandFor("Next", Playing()), std::nullopt);
+}
+
+// The folder of the current file is walked; with none there is nothing to go to.
+TEST(MprisModel, NextAndPreviousNeedACurrentFile) {
+    PlayerView none = Playing();
+    EXPECT_EQ(CommandFor("Next", none), std::nullopt);
+    EXPECT_EQ(CommandFor("Previous", none), std::nullopt);
+    Track track;
+    EXPECT_EQ(PlayerProperties(none, track)["CanGoNext"], false);
+    EXPECT_EQ(PlayerProperties(none, track)["CanGoPrevious"], false);
+    for (PlayerView view : {Showing("/f/b.flc", 2, 2, 2), File("/f/b.flc")}) {
+        EXPECT_EQ(CommandFor("Next", view), Command::Next);
+        EXPECT_EQ(CommandFor("Previous", view), Command::Previous);
+        EXPECT_EQ(PlayerProperties(view, track)["CanGoNext"], true);
+        EXPECT_EQ(PlayerProperties(view, track)["CanGoPrevious"], true);
+    }
 }
 
 TEST(MprisModel, NoFileNoMetadata) {

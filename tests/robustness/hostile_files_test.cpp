@@ -190,6 +190,32 @@ TEST(HostileFrames, FrameSizesFarBeyondTheFileAllocateWhatTheFileHolds) {
     }
 }
 
+// Sizes with the top bit set are below the header as signed 32-bit sizes: the frame has no
+// chunks when read, and a seek steps over its header alone. Worked without overflow, which the
+// sanitizer build checks.
+TEST(HostileFrames, FrameSizesWithTheTopBitSetHoldNoChunks) {
+    std::vector<DWORD> sizes{0xFFFFFFF0u, 0xFFFFFFFFu};
+    for (DWORD size = 0x80000000u; size <= 0x8000000Fu; ++size) sizes.push_back(size);
+    for (DWORD size : sizes) {
+        Frame hostile{{Chunk{BLACK, {}}, Chunk{BYTE_RUN, Garbage(100, 3)}}};
+        hostile.sizeOverride = size;
+        FlicBuilder file(0xAF12, 16, 10, 10);
+        file.Add(hostile).Add(Frame{{Chunk{BLACK, {}}}});
+        FrameZero got = ShowFrameZero(file, 32);
+        ASSERT_TRUE(got.attached) << std::hex << size;
+        EXPECT_EQ(got.chunkBuffer, 0u) << std::hex << size;
+        EXPECT_EQ(got.draws, 0) << std::hex << size;
+
+        FlicPlayer player;
+        std::string path = file.Write("signed.flc");
+        ASSERT_EQ(player.Open(path.c_str()), 1);
+        EXPECT_EQ(player.FrameOffset(1), static_cast<LONG>(player.header.oframe1) + kFrameHeaderSize)
+            << std::hex << size;
+        player.Close();
+    }
+    test::MessageBoxes().clear();
+}
+
 // The settings file where a folder of that name stands: nothing is written, nothing is left.
 TEST(HostileSettings, AFolderInPlaceOfTheFile) {
     std::string any = test::WriteTemp("anchor.txt", Bytes{'x'});

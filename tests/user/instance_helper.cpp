@@ -1,10 +1,12 @@
 // A second program for the instance tests. `hold`: start, register a class, say "ready" and
 // keep running until stdin closes. `create`: start and create a window of that class without
-// registering it. Both print what they saw.
+// registering it. `start`: as the player starts, register the class only when no earlier copy's
+// can be had, then create a window of it. All print what they saw.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/user/class_share.h"
 #include "platform/user/instance.h"
 #include "platform/win16.h"
 
@@ -21,13 +23,19 @@ LRESULT SharedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
+    platform::SetProgramExports({{"SharedProc", SharedProc}});
     platform::ProgramInstance instance = platform::StartProgramInstance();
     std::printf("previous=%d\n", instance.previous != 0);
-    if (std::strcmp(argv[1], "hold") == 0) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = SharedProc;
-        wc.lpszClassName = "SharedTestClass";
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = SharedProc;
+    wc.lpszClassName = "SharedTestClass";
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    if (std::strcmp(argv[1], "start") == 0) {
+        WNDCLASS known{};
+        bool own = instance.previous == 0 || !GetClassInfo(instance.previous, "SharedTestClass", &known);
+        if (own) RegisterClass(&wc);
+        std::printf("own=%d ", own);
+    } else if (std::strcmp(argv[1], "hold") == 0) {
         std::printf("registered=%d\nready\n", RegisterClass(&wc) != 0);
         std::fflush(stdout);
         while (std::getchar() != EOF) {

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/user/class_share.h"
 #include "platform/user/instance.h"
 
 namespace {
@@ -114,6 +117,130 @@ TEST_F(Instances, AnotherExecutableIsAnotherProgram) {
     platform::ProgramInstance mine = platform::StartProgramInstance();
     EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " create").substr(0, 11), "previous=0\n");
     platform::EndProgramInstance(mine);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::trunc) << text;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Field k (0-based, blank-separated) of a record line replaced by `value`.
+std::string WithField(const std::string& line, int k, const std::string& value) {
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    fields[static_cast<std::size_t>(k)] = value;
+    std::string out;
+    for (const auto& f : fields) out += (out.empty() ? "" : " ") + f;
+    return out;
+}
+
+LRESULT ExportedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+LRESULT UnlistedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+ATOM Register(const char* name, WNDPROC proc) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    return RegisterClass(&wc);
+}
+
+// The record names the procedure, and a later copy takes the procedure of that name from its
+// own exports. A record that is not this executable's, names what the program does not
+// export, or lies in a file others could have written is refused.
+TEST_F(Instances, ASharedClassNamesItsProcedureAndOnlyATrustedRecordIsTaken) {
+    platform::SetProgramExports({{"ExportedProc", ExportedProc}});
+    platform::ProgramInstance mine = platform::StartProgramInstance();
+    std::string records = platform::InstanceFolder() + "/classes";
+    ASSERT_NE(Register("Unlisted", UnlistedProc), 0);
+    EXPECT_FALSE(fs::exists(records));  // a procedure without a name is not shared
+    ASSERT_NE(Register("Model", ExportedProc), 0);
+    std::string model = ReadText(records);
+    ASSERT_EQ(model.back(), '\n');
+    model.pop_back();
+    std::istringstream fields(model);
+    std::string identity, style, proc;
+    fields >> identity >> style >> proc;
+    EXPECT_EQ(proc, "ExportedProc");
+
+    auto line = [&](const std::string& name) { return WithField(model, 7, name); };
+    struct Case {
+        const char* name;
+        std::string record;
+        bool taken;
+    } cases[] = {
+        {"Good", line("Good"), true},
+        {"Unexported", WithField(line("Unexported"), 2, "UnlistedProc"), false},
+        {"Address", WithField(line("Address"), 2, std::to_string(reinterpret_cast<std::uintptr_t>(&UnlistedProc))), false},
+        {"Foreign", WithField(line("Foreign"), 0, "1:2:3:4.5"), false},
+        {"Cut", line("Cut").substr(0, 30), false},
+    };
+    for (const Case& c : cases) {
+        WriteText(records, c.record + "\n");
+        WNDCLASS found{};
+        EXPECT_EQ(GetClassInfo(mine.instance, c.name, &found) != 0, c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(found.lpfnWndProc, &ExportedProc);
+            EXPECT_STREQ(found.lpszClassName, "Good");
+        }
+    }
+    WriteText(records, line("OpenToOthers") + "\n");
+    fs::permissions(records, fs::perms::group_write, fs::perm_options::add);
+    WNDCLASS found{};
+    EXPECT_FALSE(GetClassInfo(mine.instance, "OpenToOthers", &found));
+    platform::EndProgramInstance(mine);
+    platform::SetProgramExports({});
+}
+
+// A copy that finds the first copy's record tampered with starts on a class of its own.
+TEST_F(Instances, ALaterCopyRefusingTheRecordRegistersItsOwnClass) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    pid_t first = fork();
+    if (first == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        execl(INSTANCE_HELPER, INSTANCE_HELPER, "hold", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    std::string said;
+    char c;
+    while (said.find("ready\n") == std::string::npos && read(fromChild[0], &c, 1) == 1) said += c;
+    ASSERT_EQ(said, "previous=0\nregistered=1\nready\n");
+    EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " start"), "previous=1\nown=0 window=1 creates=1\n");
+
+    std::string records;
+    for (const auto& entry : fs::recursive_directory_iterator(runtime_ + "/zoetrix"))
+        if (entry.path().filename() == "classes") records = entry.path();
+    ASSERT_FALSE(records.empty());
+    std::string text = ReadText(records);
+    std::size_t at = text.find(" SharedProc ");
+    ASSERT_NE(at, std::string::npos);
+    WriteText(records, text.replace(at, 12, " 4198400 "));
+    EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " start"), "previous=1\nown=1 window=1 creates=1\n");
+    EXPECT_NE(ReadText(records).find(" SharedProc "), std::string::npos);  // its own record replaced it
+
+    close(toChild[1]);
+    int status = 0;
+    waitpid(first, &status, 0);
+    close(fromChild[0]);
 }
 
 }  // namespace
