@@ -1,8 +1,6 @@
 // The player's process entry: answers --help and --version, makes sure there is a desktop to
 // show the window on, starts the Qt backend, the peer bridge and the MPRIS bridge, and hands
 // the command line to WinMain.
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -10,9 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/host.h"
 #include "platform/qt/mpris_bridge.h"
 #include "platform/qt/peer_bridge.h"
 #include "platform/qt/qt_session.h"
+#include "platform/qt/stop_signals.h"
 #include "platform/user/class_share.h"
 #include "platform/user/input.h"
 #include "platform/user/instance.h"
@@ -78,9 +78,8 @@ std::string CommandLine(int argc, char** argv) {
 // A file manager hands over one name, blanks and all, which the command line would cut at the
 // first blank: such a file is given to the window as a dropped file instead.
 std::string NameWithBlanks(int argc, char** argv) {
-    struct stat status {};
     if (argc != 2 || std::strchr(argv[1], ' ') == nullptr) return {};
-    if (stat(argv[1], &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    if (!host::IsRegularFile(argv[1])) return {};
     return argv[1];
 }
 
@@ -115,6 +114,13 @@ int main(int argc, char** argv) {
     std::string handOver = NameWithBlanks(argc, argv);
     std::string line = handOver.empty() ? CommandLine(argc, argv) : std::string();
     qtbackend::QtSession desktop(argc, argv);
+    // Asked to end by a signal, the player closes as File > Exit closes it: playback stopped
+    // and the settings saved. A dialog or box that is up would hold the close back, so it is
+    // cancelled first.
+    qtbackend::StopSignals stop([] {
+        platform::input::EndModals();
+        if (g_hwndMain != 0) PostMessage(g_hwndMain, WM_COMMAND, IDM_EXIT, 0);
+    });
     if (!handOver.empty()) DropOnceShown(handOver);
     platform::SetProgramExports({{"MainWndProc", MainWndProc}});
     platform::ProgramInstance instance = platform::StartProgramInstance();

@@ -47,6 +47,8 @@ struct FileDialogRequest {
     std::string initialName;
     std::string title;
     DWORD flags = 0;
+    bool save = false;  // a save dialog: any name, in a folder that exists
+    std::string defaultExtension;  // without the dot; added to a name typed without one
 };
 
 class Backend {
@@ -83,6 +85,8 @@ public:
     // ---- Modal and help windows
     // Shows the controls of a dialog window made by user/ (called before it becomes visible).
     virtual void DialogCreated(const Window& dialog, const DialogLayout& layout) = 0;
+    // The text of control `id` of a dialog made by DialogCreated changed.
+    virtual void ControlTextChanged(HWND dialog, int id, const std::string& text) = 0;
     virtual void OpenMessageBox(ModalSession& session, HWND owner, const std::string& text,
                                 const std::string& caption, UINT flags) = 0;
     virtual void OpenFileDialog(ModalSession& session, const FileDialogRequest& request) = 0;

@@ -20,11 +20,13 @@ inline constexpr WPARAM IDM_PREVFILE = 40102;
 // File > Recent Files: IDM_RECENTFILE + 0 ... + kRecentFiles - 1, the most recent first.
 inline constexpr WPARAM IDM_RECENTFILE = 40111;
 inline constexpr int kRecentFiles = 8;
+inline constexpr WPARAM IDM_EXPORTGIF = 40040;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
 inline constexpr int IDD_ABOUT = 103;
 inline constexpr int IDR_ACCELERATORS = 104;
+inline constexpr int IDD_EXPORTGIF = 105;  // the progress of an export
 
 // Peer messages; each writes its reply through lParam and returns 0.
 inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lParam: 18-byte buffer

@@ -21,4 +21,7 @@ void PlayRecentFile(HWND hwnd, int index);  // an item of Recent Files, as Next 
 // Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
 // its picture and sizes.
 bool IsFlic(const char* path);
-void NotAFlic(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
+void NotAFlic(HWND hwnd);
+// File > Export as GIF: asks for a file name, then writes one pass of the animation as an
+// animated GIF at the window's width, with a progress dialog that can cancel it.
+void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC

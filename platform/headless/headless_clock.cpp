@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/user/real_clock.h"
+#include "platform/kernel/host.h"
 
 namespace headless {
 namespace {
@@ -102,6 +102,7 @@ void HeadlessBackend::Reset() {
     dialogs.clear();
     dialogAnswers.clear();
     fileDialogs.clear();
+    controlTexts.clear();
     fileAnswers.clear();
     helps.clear();
     scriptRanOut = false;

@@ -134,7 +134,8 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         ok = n > 0;
         if (ok) done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    // No fsync: the rename alone leaves a killed save with the old file or the new one, and
+    // each fsync held the closing window for up to hundreds of milliseconds on a busy disk.
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());

@@ -7,7 +7,7 @@
 
 #include "platform/qt/qt_session.h"
 #include "platform/qt/top_window.h"
-#include "platform/user/real_clock.h"
+#include "platform/kernel/host.h"
 
 namespace qtbackend {
 namespace {

@@ -1,13 +1,8 @@
 #include "platform/user/class_share.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "platform/kernel/host.h"
 #include "platform/user/instance.h"
 #include "platform/user/menu_record.h"
 
@@ -42,43 +37,20 @@ WNDPROC ExportedProcNamed(std::string_view name) {
     return nullptr;
 }
 
-// Which executable file this is: a record is only good for the same build.
-std::string ExecutableIdentity() {
-    struct stat info {};
-    if (stat("/proc/self/exe", &info) != 0) return {};
-    std::ostringstream id;
-    id << info.st_dev << ':' << info.st_ino << ':' << info.st_size << ':' << info.st_mtim.tv_sec << '.'
-       << info.st_mtim.tv_nsec;
-    return id.str();
-}
-
 std::string ClassesPath() { return InstanceFolder() + "/classes"; }
 
 // The record file's lines, if it is ours, private and of a sane size.
 std::vector<std::string> ReadRecords() {
-    int fd = open(ClassesPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat info {};
-    bool trusted = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-                   (info.st_mode & 077) == 0 && static_cast<std::size_t>(info.st_size) <= kMaxFileSize;
-    std::string text(trusted ? static_cast<std::size_t>(info.st_size) : 0, '\0');
-    bool complete = trusted && read(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
     std::vector<std::string> lines;
-    std::istringstream in(complete ? text : std::string());
+    std::istringstream in(host::ReadPrivateFile(ClassesPath(), kMaxFileSize).value_or(std::string()));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
 void WriteRecords(const std::vector<std::string>& lines) {
-    std::string temporary = ClassesPath() + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
     std::string text;
     for (const auto& line : lines) text += line + '\n';
-    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    if (!written || std::rename(temporary.c_str(), ClassesPath().c_str()) != 0) unlink(temporary.c_str());
+    host::WritePrivateFile(ClassesPath(), text);
 }
 
 struct Record {
@@ -117,7 +89,7 @@ void SetProgramExports(std::vector<ExportedProc> exports) {
 
 void ShareClass(const WindowClass& windowClass) {
     std::string_view procName = ExportName(windowClass.proc);
-    std::string identity = ExecutableIdentity();
+    std::string identity = host::ExecutableIdentity();
     if (InstanceFolder().empty() || procName.empty() || identity.empty() ||
         windowClass.name.find('\n') != std::string::npos)
         return;
@@ -134,7 +106,7 @@ void ShareClass(const WindowClass& windowClass) {
 
 std::optional<WindowClass> SharedClass(std::string_view name) {
     if (InstanceFolder().empty()) return std::nullopt;
-    std::string identity = ExecutableIdentity();
+    std::string identity = host::ExecutableIdentity();
     if (identity.empty()) return std::nullopt;
     for (const auto& line : ReadRecords()) {
         auto record = Parse(line);

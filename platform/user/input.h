@@ -45,5 +45,9 @@ void Activated(HWND hwnd);
 // of the windows' palette devices becomes `systemPalette` (256 entries; null: unchanged) and
 // every top-level window is sent WM_PALETTECHANGED.
 void PaletteRealized(HWND realizer, const PALETTEENTRY* systemPalette);
+// The program is asked to end: every modal dialog, message box and file dialog up is cancelled,
+// innermost first, as its Cancel or close button would, so that a close posted to the main
+// window is not held up behind them.
+void EndModals();
 
 }  // namespace platform::input

@@ -1,5 +1,7 @@
 #include <deque>
+#include <vector>
 
+#include "platform/user/input.h"
 #include "platform/user/user_internal.h"
 
 namespace {
@@ -14,6 +16,12 @@ struct Queue {
     std::uint32_t activity = 0;
     std::uint32_t activityAtLastLook = 0;
 };
+
+// The cancel actions of the modal loops running now, the innermost last.
+std::vector<const std::function<void()>*>& ModalCancels() {
+    static auto* cancels = new std::vector<const std::function<void()>*>;
+    return *cancels;
+}
 
 Queue& TheQueue() {
     static auto* queue = new Queue;
@@ -75,8 +83,17 @@ void PurgeMessages(HWND hwnd) {
     std::erase_if(posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
 }
 
-void RunModalLoop(const std::function<bool()>& finished) {
+void RunModalLoop(const std::function<bool()>& finished, const std::function<void()>& cancel) {
     platform::Backend& backend = platform::CurrentBackend();
+    struct Listed {
+        explicit Listed(const std::function<void()>* c) : cancel(c) {
+            if (cancel != nullptr) ModalCancels().push_back(cancel);
+        }
+        ~Listed() {
+            if (cancel != nullptr) std::erase(ModalCancels(), cancel);
+        }
+        const std::function<void()>* cancel;
+    } listed(cancel ? &cancel : nullptr);
     MSG msg;
     while (!finished()) {
         backend.PumpInput();
@@ -94,6 +111,12 @@ void RunModalLoop(const std::function<bool()>& finished) {
 }
 
 }  // namespace user_internal
+
+void platform::input::EndModals() {
+    // A copy: a cancel may end its loop, which takes itself off the list.
+    std::vector<const std::function<void()>*> cancels = ModalCancels();
+    for (auto it = cancels.rbegin(); it != cancels.rend(); ++it) (**it)();
+}
 
 int GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
     if (msg == nullptr || (hwnd != 0 && platform::FindWindow(hwnd) == nullptr)) return -1;

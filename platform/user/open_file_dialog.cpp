@@ -26,6 +26,7 @@ platform::FileDialogRequest RequestFrom(const OPENFILENAME& ofn) {
     request.initialName.assign(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile));
     request.title = ofn.lpstrTitle != nullptr ? ofn.lpstrTitle : "";
     request.flags = ofn.Flags;
+    request.defaultExtension = ofn.lpstrDefExt != nullptr ? ofn.lpstrDefExt : "";
     return request;
 }
 
@@ -42,16 +43,20 @@ void StoreChoice(OPENFILENAME& ofn, const std::string& path) {
     }
 }
 
-}  // namespace
-
-BOOL GetOpenFileName(OPENFILENAME* ofn) {
+BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) return FALSE;
     platform::Backend& backend = platform::CurrentBackend();
     platform::ModalSession session;
     {
         user_internal::OwnerDisabled modal(ofn->hwndOwner);
-        backend.OpenFileDialog(session, RequestFrom(*ofn));
-        user_internal::RunModalLoop([&session] { return session.done; });
+        platform::FileDialogRequest request = RequestFrom(*ofn);
+        request.save = save;
+        backend.OpenFileDialog(session, request);
+        user_internal::RunModalLoop([&session] { return session.done; },
+                                    [&session] {
+                                        session.done = true;
+                                        session.result = 0;
+                                    });
         backend.CloseModal(session);
     }
     // A path that does not fit the caller's buffer is refused rather than cut short.
@@ -60,3 +65,8 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     StoreChoice(*ofn, session.path);
     return TRUE;
 }
+
+}  // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
+BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }

@@ -295,6 +295,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 // made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 BOOL EndDialog(HWND dialog, int result);
+// Replaces the text of the dialog's control `id` (a text or a button); FALSE when the dialog or
+// the control does not exist.
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 
 inline constexpr UINT HELP_INDEX = 0x0003;
 // Shows the program's help file (looked up next to the program, then in its data folder) in
@@ -305,6 +308,7 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD data);
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;  // save: asks before replacing a file
 
 struct OPENFILENAME {
     DWORD lStructSize;  // the program passes the 16-bit record size (72); not checked
@@ -332,6 +336,9 @@ struct OPENFILENAME {
 // Shows the open-file dialog; non-zero when the user chose a file whose path fits lpstrFile.
 // Cancel leaves the record's buffers as they were.
 BOOL GetOpenFileName(OPENFILENAME* ofn);
+// Shows the save-file dialog in the same way; the path need not exist. lpstrDefExt (without
+// the dot) is added to a name typed without an extension.
+BOOL GetSaveFileName(OPENFILENAME* ofn);
 
 // ---- Tick count and run-time helpers -----------------------------------------------------
 // Milliseconds on a monotonic clock; wraps at 2^32.

@@ -45,7 +45,8 @@ void NoteMessageTaken(const MSG& msg);
 void NoteActivity();
 // Runs the messages of all windows until finished() holds. A WM_QUIT ends it early and is
 // posted again for the loop outside.
-void RunModalLoop(const std::function<bool()>& finished);
+// `cancel`, when given, ends the modal as its Cancel or close button would; EndModals calls it.
+void RunModalLoop(const std::function<bool()>& finished, const std::function<void()>& cancel = {});
 
 // A fresh record of `windowClass`, not yet in the table; its surface reports drawing to the
 // backend.

@@ -298,6 +298,23 @@ xdotool key ctrl+q
 finished
 expect_ini 120 90 322 244 1 0
 
+step="signals"
+# SIGTERM (a session's logout), SIGINT and SIGHUP close the player as File > Exit does: the
+# playback ends, the settings keep the window's new place, and the exit status is 0.
+moved=60
+for signal in TERM INT HUP; do
+  place_window
+  start moving.flc
+  expect_geometry "$x $y $w $h"
+  xdotool windowmove "$(window)" $((x + moved)) $((y + moved))
+  expect_geometry "$((x + moved)) $((y + moved)) $w $h"
+  sleep 0.3
+  kill "-$signal" "$player"
+  finished
+  expect_ini $((120 + moved)) $((90 + moved)) 322 244 1 0
+  moved=$((moved + 40))
+done
+
 step="drag and drop"
 # A file dragged from another program (XDND between two X clients) onto the client area of a
 # player with nothing to play starts it; a second one while it plays raises the box that says
@@ -364,6 +381,27 @@ expect_geometry "$x $y $w $h"
 sleep 0.5
 no_error_box || fail "the file named with blanks raised an error box"
 still && fail "the file named with blanks does not play"
+close_with ctrl+q
+
+step="export as gif"
+# Ctrl+E, a full path typed into the save dialog and Enter: the GIF is the tool's at the
+# window's width, and the animation plays on.
+place_window
+start moving.flc
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+e
+eventually xdotool search --onlyvisible --name '^Export as GIF$' >/dev/null || fail "Ctrl+E showed no save dialog"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/typed.gif"
+xdotool key Return
+eventually test -s "$work/typed.gif" || fail "no GIF written"
+eventually sh -c '! xdotool search --onlyvisible --name "^Export as GIF$" >/dev/null' || fail "the export did not end"
+"$tool" export moving.flc --format gif --out tool.gif --width "$w" >/dev/null
+cmp -s typed.gif tool.gif || fail "the window's GIF differs from the tool's at width $w"
+still && fail "the animation stopped after the export"
 close_with ctrl+q
 
 step="started together with the window manager"

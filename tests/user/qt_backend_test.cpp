@@ -12,11 +12,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "platform/qt/qt_session.h"
+#include "platform/qt/stop_signals.h"
+#include "platform/user/input.h"
 #include "platform/user/dialog_layout.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_record.h"
@@ -86,6 +90,7 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     // After the tab: the shortcut, which QMenu shows at the right of the item.
     QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/&Next File\tPgDn=40101",
                          "&File/Pre&vious File\tPgUp=40102", "&File/&Recent Files=",
+                         "&File/Export as &GIF...\tCtrl+E=40040",
                          "&File/-",
                          "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
@@ -284,6 +289,42 @@ TEST_F(QtDesktop, AMessageBoxRunsOurLoopSoTheMainWindowKeepsItsMessages) {
     EXPECT_EQ(MessageBox(hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP), IDOK);
     auto seen = MessagesOf(hwnd);
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_USER + 4), seen.end());
+}
+
+// A stop signal reaches the program from the event loop, not from the handler: it ends a box
+// that nobody answers, and it wakes a GetMessage that waits for ever. The process lives on.
+TEST_F(QtDesktop, StopSignalsArriveThroughTheLoopAndEndTheModalsUp) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    int calls = 0;
+    qtbackend::StopSignals stop([&calls, hwnd] {
+        ++calls;
+        platform::input::EndModals();
+        PostMessage(hwnd, WM_USER + 9, 0, 0);
+    });
+    QTimer::singleShot(30, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP), IDOK);
+    EXPECT_EQ(calls, 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            EXPECT_FALSE(box->isVisible());
+        }
+
+    MSG msg{};
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    // From another thread, so that nothing but the signal can end the wait.
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGHUP);
+    });
+    for (;;) {
+        ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
+        if (msg.message != WM_PAINT) break;
+        DispatchMessage(&msg);
+    }
+    later.join();
+    EXPECT_EQ(msg.message, WM_USER + 9u);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(QtDesktop, TheAboutDialogPutsItsControlsWhereTheTemplateSays) {
