@@ -1,6 +1,7 @@
 // Steps, seeks, rates and Play Once inside the playback loop, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include "flic/diagnostics.h"
 #include "platform/headless/headless_backend.h"
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"

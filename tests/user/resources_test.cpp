@@ -39,6 +39,7 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&Action", "F&aster\t]", 40175},    {"&Action", "Slo&wer\t[", 40176},
         {"&Action", "Normal Spee&d\tBackspace", 40177}, {"&Action", "Sp&eed", 0},
         {"&Action", "Play &Once", 40178},    {"&Action", "Top &Most", 40013},
+        {"&Action", "&Full Screen\tF11", 40201},
         {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
