@@ -251,15 +251,24 @@ still() {  # whether the picture stays the same for half a second
   [ "$(compare -metric AE a.png b.png null: 2>&1 || true)" = 0 ]
 }
 still && fail "the animation does not play"
+switches() { cat /proc/"$player"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s}'; }
+asleep() {  # whether no thread of the player ran for a second: nothing polls while it waits
+  local before
+  before=$(switches)
+  sleep 1
+  [ "$(switches)" = "$before" ]
+}
 xdotool key space
 sleep 0.3
 still || fail "Space did not pause"
+asleep || fail "paused, the player still wakes up"
 xdotool key space
 sleep 0.3
 still && fail "Space again did not resume"
 xdotool key Escape
 sleep 0.3
 still || fail "Esc did not stop"
+asleep || fail "stopped, the player still wakes up"
 xdotool key Return
 sleep 0.3
 still && fail "Enter did not run again"
