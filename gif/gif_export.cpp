@@ -145,10 +145,12 @@ struct GifExport::State {
 
     bool AddFrame() {
         Colours colours = ColoursInEffect(player);
+        std::uint32_t rgb[256];
+        for (int i = 0; i < 256; ++i) rgb[i] = Rgb(colours, static_cast<BYTE>(i));
         for (int y = 0; y < height; ++y) {
             const BYTE* row = DisplayRow(player, y);
             std::uint32_t* out = &picture[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) out[x] = Rgb(colours, row[x]);
+            for (int x = 0; x < width; ++x) out[x] = rgb[row[x]];
         }
         Rect r = Changed();
         if (r.Empty()) return true;  // the frame before it is shown for longer
