@@ -251,15 +251,24 @@ still() {  # whether the picture stays the same for half a second
   [ "$(compare -metric AE a.png b.png null: 2>&1 || true)" = 0 ]
 }
 still && fail "the animation does not play"
+switches() { cat /proc/"$player"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s}'; }
+asleep() {  # whether no thread of the player ran for a second: nothing polls while it waits
+  local before
+  before=$(switches)
+  sleep 1
+  [ "$(switches)" = "$before" ]
+}
 xdotool key space
 sleep 0.3
 still || fail "Space did not pause"
+asleep || fail "paused, the player still wakes up"
 xdotool key space
 sleep 0.3
 still && fail "Space again did not resume"
 xdotool key Escape
 sleep 0.3
 still || fail "Esc did not stop"
+asleep || fail "stopped, the player still wakes up"
 xdotool key Return
 sleep 0.3
 still && fail "Enter did not run again"
@@ -351,6 +360,51 @@ sleep 0.5
 no_error_box || fail "the file named with blanks raised an error box"
 still && fail "the file named with blanks does not play"
 close_with ctrl+q
+
+step="next file and recent files"
+# PgDn and PgUp walk the folder by name (c9 before c10, round past the text file named like an
+# animation); File > Recent Files lists what played, and plays what is chosen from it.
+mkdir "$work/browse"
+seed=1
+for name in a b c9 c10; do
+  "$flicgen" --frames 1 --width 160 --height 100 --seed $seed "$work/browse/$name.flc" >/dev/null
+  seed=$((seed + 1))
+done
+printf 'notes, not an animation%0200d\n' 0 >"$work/browse/notes.fli"
+shows() {  # shows NAME: the window comes to show frame 0 of browse/NAME.flc at its width
+  rm -rf "$work/expected"
+  "$tool" export "$work/browse/$1.flc" --out "$work/expected" --width "$w" --format png --frames 1 >/dev/null
+  local result=""
+  for _ in $(seq 20); do
+    import -window "$(window)" shot.png
+    result=$(compare -metric AE -subimage-search shot.png "$work/expected/frame-00000.png" null: 2>&1 || true)
+    [ "${result%% *}" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "the window does not show $1.flc (${result})"
+}
+place_window
+start "$work/browse/b.flc"
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.5
+shows b
+for key_file in Next:c9 Next:c10 Next:a Prior:c10; do
+  xdotool key "${key_file%%:*}"
+  shows "${key_file#*:}"
+done
+xdotool key alt+f
+sleep 0.3
+xdotool key r
+sleep 0.3
+xdotool key 3  # c10, a, c9, b: the third
+shows c9
+expect_geometry "$x $y $w $h"
+close_with ctrl+q
+recent=$(sed -n '/^\[Recent\]/,/^\[/p' zoetrix.ini | grep '^File')
+[ "$recent" = "$(printf 'File%d=%s\n' 1 "$work/browse/c9.flc" 2 "$work/browse/c10.flc" 3 "$work/browse/a.flc" \
+  4 "$work/browse/b.flc")" ] || fail "[Recent] holds: $recent"
+expect_ini 120 90 322 244 1 0
 
 step="export as gif"
 # Ctrl+E, a full path typed into the save dialog and Enter: the GIF is the tool's at the
