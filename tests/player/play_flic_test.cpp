@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "flic/diagnostics.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/kernel/kernel_testing.h"
