@@ -41,26 +41,18 @@ int RunBench(const Args& args) {
                        Flag("--palette-device", &options.paletteDevice)},
                       options.file, error))
         return Fail(error + "; " + kUsage);
-    FlicPlayer& player = g_player;
+    OffscreenPlayer offscreen(g_player);
+    FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "bench", options.file, why)) return Fail(why);
     int width = options.width > 0 ? static_cast<int>(options.width) : player.flicWidth;
-    auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
-    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
+    OffscreenClient client = ToolClient(width, player, options.paletteDevice);
 
     double cpu0 = ProcessorSeconds();
     auto wall0 = std::chrono::steady_clock::now();
-    HGLOBAL block = player.Attach(0, &client, device->dc);
-    if (block == 0) {
-        std::string why = CannotShow(player, "bench", options.file, width);
-        player.Close();
-        return Fail(why);
-    }
+    if (offscreen.Attach(client) == 0) return Fail(CannotShow(player, "bench", options.file, width));
     long frames = RunPasses(player, options.loops);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     double cpu = ProcessorSeconds() - cpu0;
-    player.Close();
-    GlobalUnlock(block);
-    GlobalFree(block);
 
     std::printf("frames: %ld\nseconds: %.6f\nfps: %.1f\nns_per_frame: %.0f\ncpu_s: %.6f\n", frames, seconds,
                 seconds > 0 ? frames / seconds : 0.0, seconds * 1e9 / static_cast<double>(frames), cpu);
