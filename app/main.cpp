@@ -28,7 +28,8 @@ void PrintHelp() {
         "  M      (after a blank) hide caption and menu\n"
         "  T      (second letter after the blank) keep the window on top of others\n"
         "Double-click the picture to hide or show caption and menu; drag it to move the window.\n"
-        "Keys: Enter run, Space pause, Esc stop, Ctrl+O open, Ctrl+Q exit, F1 help.\n"
+        "Keys: Enter run, Space pause, Esc stop, Ctrl+O open, Ctrl+Q exit, F1 help,\n"
+        "      PgDn/PgUp the next/previous animation of the folder.\n"
         "Window position and modes are kept in zoetrix.ini in the current folder.\n"
         "  --help     this text\n"
         "  --version  the version\n");

@@ -2,7 +2,9 @@
 // (platform/user/window_record.h) and tells the backend what changed; the backend shows it,
 // and turns the user's actions into messages through platform/user/input.h.
 //
-// The headless backend is current until a program installs another (the Qt desktop backend).
+// A program installs the backend it runs on (the player: the Qt desktop backend). Tests and
+// tools link the headless library's start object, which makes the headless backend current
+// until they install another.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,8 @@ struct FileDialogRequest {
     std::string initialName;
     std::string title;
     DWORD flags = 0;
+    bool save = false;  // a save dialog: any name, in a folder that exists
+    std::string defaultExtension;  // without the dot; added to a name typed without one
 };
 
 class Backend {
@@ -83,6 +87,8 @@ public:
     // ---- Modal and help windows
     // Shows the controls of a dialog window made by user/ (called before it becomes visible).
     virtual void DialogCreated(const Window& dialog, const DialogLayout& layout) = 0;
+    // The text of control `id` of a dialog made by DialogCreated changed.
+    virtual void ControlTextChanged(HWND dialog, int id, const std::string& text) = 0;
     virtual void OpenMessageBox(ModalSession& session, HWND owner, const std::string& text,
                                 const std::string& caption, UINT flags) = 0;
     virtual void OpenFileDialog(ModalSession& session, const FileDialogRequest& request) = 0;
@@ -99,7 +105,9 @@ private:
 };
 
 Backend& CurrentBackend();
-// Makes `backend` current (null restores the built-in headless one); returns the previous one.
+// Makes `backend` current (null restores the starting one); returns the previous one.
 Backend* InstallBackend(Backend* backend);
+// The backend that is current while none is installed.
+void SetStartingBackend(Backend* backend);
 
 }  // namespace platform

@@ -64,6 +64,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             return 0;
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
+        case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -77,6 +78,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             return 0;
         case IDM_ABOUT: About(hwnd); return 0;
         case IDM_TOPMOST: ToggleTopMost(hwnd); return 0;
+        case IDM_FULLSCREEN: ToggleFullScreen(hwnd); return 0;
         case IDM_INFO: WinHelp(hwnd, "zoetrix.hlp", HELP_INDEX, 0); return 0;
         default:
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/shell.h"
@@ -8,8 +11,47 @@ namespace {
 
 constexpr int kUnset = -32768;  // read back as the 16-bit pattern 0x8000
 
-std::int16_t ReadKey(const char* section, const char* key, int fallback) {
-    return static_cast<std::int16_t>(GetPrivateProfileInt(section, key, fallback, g_iniPath));
+// The key's number, or `fallback` when it is missing, not a number or outside lo ... hi: a
+// value that does not fit is not wrapped into one that does.
+std::int16_t ReadKey(const char* section, const char* key, int fallback, int lo, int hi) {
+    char text[64];
+    int length = GetPrivateProfileString(section, key, "", text, sizeof text, g_iniPath);
+    if (length >= static_cast<int>(sizeof text) - 1) return static_cast<std::int16_t>(fallback);
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || value < lo || value > hi) return static_cast<std::int16_t>(fallback);
+    return static_cast<std::int16_t>(value);
+}
+
+// The smallest client area a window from the settings gets, and the part of a window that
+// must be on the work area: the top of it, caption included, so that it can be grabbed.
+constexpr int kLeastClientWidth = 128;
+constexpr int kLeastClientHeight = 64;
+constexpr int kSeenWidth = 128;
+constexpr int kSeenHeight = 96;
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Sizes within the work area, at least a small usable one; the place moved so that the top
+// of the window is on the work area. A size left to the system is taken as the least one.
+void KeepOnWorkArea(RECT* place) {
+    RECT work{};
+    if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) return;
+    int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    if (workWidth <= 0 || workHeight <= 0) return;
+    RECT least{0, 0, kLeastClientWidth, kLeastClientHeight};
+    AdjustWindowRect(&least, WS_OVERLAPPEDWINDOW, TRUE);
+    int leastWidth = std::min(least.right - least.left, workWidth);
+    int leastHeight = std::min(least.bottom - least.top, workHeight);
+    if (place->right != kUnset) place->right = static_cast<std::int16_t>(Clamp(place->right, leastWidth, workWidth));
+    if (place->bottom != kUnset)
+        place->bottom = static_cast<std::int16_t>(Clamp(place->bottom, leastHeight, workHeight));
+    int width = place->right != kUnset ? place->right : leastWidth;
+    int height = place->bottom != kUnset ? place->bottom : leastHeight;
+    int seenWidth = std::min(width, kSeenWidth), seenHeight = std::min(height, kSeenHeight);
+    place->left = static_cast<std::int16_t>(Clamp(place->left, work.left - (width - seenWidth), work.right - seenWidth));
+    place->top = static_cast<std::int16_t>(Clamp(place->top, work.top, work.bottom - seenHeight));
 }
 
 void WriteKey(const char* section, const char* key, int value) {
@@ -33,13 +75,16 @@ void BuildIniPath() {
 void LoadSettings(RECT* rect) {
     BuildIniPath();
     LoadRecentFiles();
-    rect->left = ReadKey("Position", "X", kUnset);
-    rect->top = ReadKey("Position", "Y", kUnset);
-    rect->right = ReadKey("Position", "SizeX", kUnset);
-    rect->bottom = ReadKey("Position", "SizeY", kUnset);
-    g_topMost = ReadKey("Attributes", "Top", 0);
-    g_showTitle = ReadKey("Attributes", "Title", 1);
-    if (rect->left != kUnset) return;
+    rect->left = ReadKey("Position", "X", kUnset, kUnset, 32767);
+    rect->top = ReadKey("Position", "Y", kUnset, kUnset, 32767);
+    rect->right = ReadKey("Position", "SizeX", kUnset, 1, 32767);
+    rect->bottom = ReadKey("Position", "SizeY", kUnset, 1, 32767);
+    g_topMost = ReadKey("Attributes", "Top", 0, 0, 1);
+    g_showTitle = ReadKey("Attributes", "Title", 1, 0, 1);
+    if (rect->left != kUnset) {
+        KeepOnWorkArea(rect);
+        return;
+    }
     RECT window{0, 0, 320, 200};
     AdjustWindowRect(&window, WS_OVERLAPPEDWINDOW, TRUE);
     *rect = RECT{CW_USEDEFAULT, CW_USEDEFAULT, static_cast<std::int16_t>(window.right - window.left),

@@ -97,6 +97,12 @@ public:
     std::vector<RecordedDialog> dialogs;
     std::deque<ScriptedAnswer> dialogAnswers;  // none left: IDOK at once
     std::vector<platform::FileDialogRequest> fileDialogs;
+    struct ControlText {
+        HWND dialog;
+        int id;
+        std::string text;
+    };
+    std::vector<ControlText> controlTexts;  // every SetDlgItemText, in order
     std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
     std::vector<RecordedHelp> helps;
     // Set when the program waited for input with nothing left in the script; GetMessage then
@@ -126,6 +132,9 @@ public:
     void ClientDrawn(HWND, const RECT&) override {}
     void RunSystemMove(HWND hwnd) override;
     void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;
+    void ControlTextChanged(HWND dialog, int id, const std::string& text) override {
+        controlTexts.push_back({dialog, id, text});
+    }
     void OpenMessageBox(platform::ModalSession& session, HWND owner, const std::string& text,
                         const std::string& caption, UINT flags) override;
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;

@@ -102,6 +102,7 @@ void HeadlessBackend::Reset() {
     dialogs.clear();
     dialogAnswers.clear();
     fileDialogs.clear();
+    controlTexts.clear();
     fileAnswers.clear();
     helps.clear();
     scriptRanOut = false;

@@ -35,6 +35,7 @@ public:
     void ClientDrawn(HWND hwnd, const RECT& rect) override;
     void RunSystemMove(HWND hwnd) override;
     void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;
+    void ControlTextChanged(HWND dialog, int id, const std::string& text) override;
     void OpenMessageBox(platform::ModalSession& session, HWND owner, const std::string& text,
                         const std::string& caption, UINT flags) override;
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;

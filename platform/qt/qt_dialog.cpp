@@ -82,6 +82,7 @@ void QtBackend::DialogCreated(const platform::Window& dialog, const platform::Di
     for (const DialogControl& c : layout.dialog.controls) {
         QWidget* control = MakeControl(c, dialog.hwnd, window);
         control->setObjectName(QString("control%1").arg(&c - layout.dialog.controls.data()));
+        control->setProperty("controlId", c.id);
         // An icon keeps its own size, as icon controls do.
         QSize size = c.kind == ControlKind::Icon ? QSize(32, 32) : QSize(c.width, c.height);
         control->setGeometry(QRect(QPoint(c.x, c.y), size));
@@ -89,6 +90,17 @@ void QtBackend::DialogCreated(const platform::Window& dialog, const platform::Di
     window->setWindowModality(dialog.owner != 0 ? Qt::WindowModal : Qt::ApplicationModal);
     window->move(dialog.rect.left, dialog.rect.top);
     widgets_[dialog.hwnd] = window;
+}
+
+void QtBackend::ControlTextChanged(HWND dialog, int id, const std::string& text) {
+    QWidget* window = WidgetOf(dialog);
+    if (window == nullptr) return;
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->property("controlId").toInt() != id) continue;
+        QString value = QString::fromStdString(text);
+        if (auto* label = qobject_cast<QLabel*>(control)) label->setText(value);
+        else if (auto* button = qobject_cast<QPushButton*>(control)) button->setText(value);
+    }
 }
 
 }  // namespace qtbackend

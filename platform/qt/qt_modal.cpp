@@ -1,4 +1,4 @@
-// Message boxes, the open-file dialog and the help window. Each is shown without exec():
+// Message boxes, the open- and save-file dialogs and the help window. Each is shown without exec():
 // user/ runs the program's own message loop until the session is done.
 #include <QFileDialog>
 #include <QMessageBox>
@@ -45,11 +45,16 @@ void QtBackend::OpenMessageBox(platform::ModalSession& session, HWND owner, cons
 
 void QtBackend::OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) {
     QWidget* parent = WidgetOf(request.owner);
-    auto* dialog = new QFileDialog(parent, QString::fromStdString(request.title.empty() ? "Open" : request.title),
+    const char* title = request.save ? "Save As" : "Open";
+    auto* dialog = new QFileDialog(parent, QString::fromStdString(request.title.empty() ? title : request.title),
                                    QString::fromStdString(request.initialDir));
     dialog->setOption(QFileDialog::DontUseNativeDialog);  // the same dialog everywhere, run by our loop
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.save) {
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
+        dialog->setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    }
     QStringList filters;
     for (const auto& [description, patterns] : request.filters) filters << QtFilter(description, patterns);
     if (!filters.isEmpty()) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/handles.h"
 #include "platform/user/dialog_layout.h"
 #include "platform/user/geometry.h"
@@ -41,6 +43,7 @@ HWND CreateDialogWindow(HWND owner, const platform::DialogLayout& layout, DLGPRO
     if (hwnd == 0) return 0;
     auto record = user_internal::MakeWindow(hwnd, DialogClass(), layout.dialog.caption.c_str(), layout.dialog.style, owner);
     record->dialogProc = proc;
+    for (const platform::DialogControl& control : layout.dialog.controls) record->controlIds.push_back(control.id);
     record->rect = DialogRect(owner, layout);
     Window& window = user_internal::AddWindow(std::move(record));
     user_internal::Relayout(window);
@@ -78,5 +81,15 @@ BOOL EndDialog(HWND dialog, int result) {
     if (window == nullptr || window->dialogProc == nullptr) return FALSE;
     window->dialogEnded = true;
     window->dialogResult = result;
+    return TRUE;
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) {
+    const Window* window = platform::FindWindow(dialog);
+    if (window == nullptr || window->dialogProc == nullptr || text == nullptr) return FALSE;
+    // -1 is the id of every control that is never addressed.
+    if (id == -1 || std::find(window->controlIds.begin(), window->controlIds.end(), id) == window->controlIds.end())
+        return FALSE;
+    platform::CurrentBackend().ControlTextChanged(dialog, id, text);
     return TRUE;
 }

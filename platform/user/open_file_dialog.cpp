@@ -26,6 +26,7 @@ platform::FileDialogRequest RequestFrom(const OPENFILENAME& ofn) {
     request.initialName.assign(ofn.lpstrFile, strnlen(ofn.lpstrFile, ofn.nMaxFile));
     request.title = ofn.lpstrTitle != nullptr ? ofn.lpstrTitle : "";
     request.flags = ofn.Flags;
+    request.defaultExtension = ofn.lpstrDefExt != nullptr ? ofn.lpstrDefExt : "";
     return request;
 }
 
@@ -42,15 +43,15 @@ void StoreChoice(OPENFILENAME& ofn, const std::string& path) {
     }
 }
 
-}  // namespace
-
-BOOL GetOpenFileName(OPENFILENAME* ofn) {
+BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) return FALSE;
     platform::Backend& backend = platform::CurrentBackend();
     platform::ModalSession session;
     {
         user_internal::OwnerDisabled modal(ofn->hwndOwner);
-        backend.OpenFileDialog(session, RequestFrom(*ofn));
+        platform::FileDialogRequest request = RequestFrom(*ofn);
+        request.save = save;
+        backend.OpenFileDialog(session, request);
         user_internal::RunModalLoop([&session] { return session.done; },
                                     [&session] {
                                         session.done = true;
@@ -64,3 +65,8 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     StoreChoice(*ofn, session.path);
     return TRUE;
 }
+
+}  // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
+BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }

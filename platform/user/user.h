@@ -181,6 +181,7 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
+inline constexpr UINT PM_NOYIELD = 0x0002;
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
@@ -203,7 +204,8 @@ struct MSG {
 int GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
 // As GetMessage, without waiting: with nothing to return it returns 0. A program that looks
 // at an empty queue again with nothing handled, drawn or waited for in between is polling: that
-// look lets the processor rest for at most about a millisecond (waking at once for new input).
+// look lets the processor rest for at most about a millisecond (waking at once for new input),
+// unless `remove` has PM_NOYIELD.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
 // Sleeps until something arrives that may matter to the program (a message for its queue,
 // input, a call of a bus peer, an event of the window system) or `timeoutMs` have passed
@@ -295,6 +297,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 // made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 BOOL EndDialog(HWND dialog, int result);
+// Replaces the text of the dialog's control `id` (a text or a button); FALSE when the dialog or
+// the control does not exist.
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 
 inline constexpr UINT HELP_INDEX = 0x0003;
 // Shows the program's help file (looked up next to the program, then in its data folder) in
@@ -305,6 +310,7 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD data);
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;  // save: asks before replacing a file
 
 struct OPENFILENAME {
     DWORD lStructSize;  // the program passes the 16-bit record size (72); not checked
@@ -332,6 +338,9 @@ struct OPENFILENAME {
 // Shows the open-file dialog; non-zero when the user chose a file whose path fits lpstrFile.
 // Cancel leaves the record's buffers as they were.
 BOOL GetOpenFileName(OPENFILENAME* ofn);
+// Shows the save-file dialog in the same way; the path need not exist. lpstrDefExt (without
+// the dot) is added to a name typed without an extension.
+BOOL GetSaveFileName(OPENFILENAME* ofn);
 
 // ---- Tick count and run-time helpers -----------------------------------------------------
 // Milliseconds on a monotonic clock; wraps at 2^32.

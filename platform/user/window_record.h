@@ -51,6 +51,7 @@ struct Window {
     DLGPROC dialogProc = nullptr;
     bool dialogEnded = false;
     int dialogResult = 0;
+    std::vector<int> controlIds;  // of the template's controls, for SetDlgItemText
 };
 
 // The live window with this handle (until DestroyWindow has finished with it), or null.

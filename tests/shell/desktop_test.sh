@@ -185,6 +185,37 @@ xdotool key Return
 close_with alt+F4
 place_window
 
+step="fit and full screen"
+# A square animation: the normal window takes the picture's height at start; made wide, the
+# whole picture shows centred; F11 fits it to the screen on black and gives the window back.
+"$flicgen" --frames 1 --width 128 --height 128 --speed 200 square.flc >/dev/null
+shows_frame() {  # shows_frame WIDTH X Y: the window's picture is the frame at that width, there
+  local result
+  rm -rf square
+  "$tool" export square.flc --out square --width "$1" --format png >/dev/null
+  import -window "$(window)" fit.png
+  result=$(compare -metric AE -subimage-search fit.png square/frame-00000.png null: 2>&1 || true)
+  [ "$result" = "0 @ $2,$3" ] || fail "the frame at width $1 is not at $2,$3 but: $result"
+}
+printf '[Position]\nX=120\nY=90\nSizeX=420\nSizeY=480\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start square.flc
+inner=$((420 - fl - fr))
+expect_geometry "$x $y $inner $((inner + py))"
+sleep 0.5
+shows_frame "$inner" 0 "$py"
+xdotool windowsize "$(window)" 900 $((300 + py))
+expect_geometry "$x $y 900 $((300 + py))"
+sleep 0.5
+shows_frame 300 300 "$py"
+xdotool key F11
+expect_geometry "0 0 1024 768"
+sleep 0.5
+shows_frame 768 128 0
+xdotool key F11
+expect_geometry "$x $y 900 $((300 + py))"
+close_with ctrl+q
+place_window
+
 step="topmost and caption-less close"
 # Again: Top Most from the menu, then caption-less, then closed by the window manager. The
 # caption-less window's corner and the normal window's size are kept.
@@ -251,15 +282,24 @@ still() {  # whether the picture stays the same for half a second
   [ "$(compare -metric AE a.png b.png null: 2>&1 || true)" = 0 ]
 }
 still && fail "the animation does not play"
+switches() { cat /proc/"$player"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s}'; }
+asleep() {  # whether no thread of the player ran for a second: nothing polls while it waits
+  local before
+  before=$(switches)
+  sleep 1
+  [ "$(switches)" = "$before" ]
+}
 xdotool key space
 sleep 0.3
 still || fail "Space did not pause"
+asleep || fail "paused, the player still wakes up"
 xdotool key space
 sleep 0.3
 still && fail "Space again did not resume"
 xdotool key Escape
 sleep 0.3
 still || fail "Esc did not stop"
+asleep || fail "stopped, the player still wakes up"
 xdotool key Return
 sleep 0.3
 still && fail "Enter did not run again"
@@ -376,6 +416,72 @@ expect_geometry "$x $y $w $h"
 sleep 0.5
 no_error_box || fail "the file named with blanks raised an error box"
 still && fail "the file named with blanks does not play"
+close_with ctrl+q
+
+step="next file and recent files"
+# PgDn and PgUp walk the folder by name (c9 before c10, round past the text file named like an
+# animation); File > Recent Files lists what played, and plays what is chosen from it.
+mkdir "$work/browse"
+seed=1
+for name in a b c9 c10; do
+  "$flicgen" --frames 1 --width 160 --height 100 --seed $seed "$work/browse/$name.flc" >/dev/null
+  seed=$((seed + 1))
+done
+printf 'notes, not an animation%0200d\n' 0 >"$work/browse/notes.fli"
+shows() {  # shows NAME: the window comes to show frame 0 of browse/NAME.flc at its width
+  rm -rf "$work/expected"
+  "$tool" export "$work/browse/$1.flc" --out "$work/expected" --width "$w" --format png --frames 1 >/dev/null
+  local result=""
+  for _ in $(seq 20); do
+    import -window "$(window)" shot.png
+    result=$(compare -metric AE -subimage-search shot.png "$work/expected/frame-00000.png" null: 2>&1 || true)
+    [ "${result%% *}" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "the window does not show $1.flc (${result})"
+}
+place_window
+start "$work/browse/b.flc"
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.5
+shows b
+for key_file in Next:c9 Next:c10 Next:a Prior:c10; do
+  xdotool key "${key_file%%:*}"
+  shows "${key_file#*:}"
+done
+xdotool key alt+f
+sleep 0.3
+xdotool key r
+sleep 0.3
+xdotool key 3  # c10, a, c9, b: the third
+shows c9
+expect_geometry "$x $y $w $h"
+close_with ctrl+q
+recent=$(sed -n '/^\[Recent\]/,/^\[/p' zoetrix.ini | grep '^File')
+[ "$recent" = "$(printf 'File%d=%s\n' 1 "$work/browse/c9.flc" 2 "$work/browse/c10.flc" 3 "$work/browse/a.flc" \
+  4 "$work/browse/b.flc")" ] || fail "[Recent] holds: $recent"
+expect_ini 120 90 322 244 1 0
+
+step="export as gif"
+# Ctrl+E, a full path typed into the save dialog and Enter: the GIF is the tool's at the
+# window's width, and the animation plays on.
+place_window
+start moving.flc
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+e
+eventually xdotool search --onlyvisible --name '^Export as GIF$' >/dev/null || fail "Ctrl+E showed no save dialog"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/typed.gif"
+xdotool key Return
+eventually test -s "$work/typed.gif" || fail "no GIF written"
+eventually sh -c '! xdotool search --onlyvisible --name "^Export as GIF$" >/dev/null' || fail "the export did not end"
+"$tool" export moving.flc --format gif --out tool.gif --width "$w" >/dev/null
+cmp -s typed.gif tool.gif || fail "the window's GIF differs from the tool's at width $w"
+still && fail "the animation stopped after the export"
 close_with ctrl+q
 
 step="started together with the window manager"

@@ -37,13 +37,35 @@ TEST_P(LoadTest, OpensTheWindowWhereTheFileSays) {
     EXPECT_EQ(seen.rect.bottom - seen.rect.top, c.window.bottom);
     EXPECT_EQ((seen.style & WS_CAPTION) == WS_CAPTION, true);
     EXPECT_EQ(seen.topmost, c.topmost);
+    // What is saved is the place the window really had.
+    EXPECT_EQ(Key("Position", "X"), seen.rect.left);
+    EXPECT_EQ(Key("Position", "Y"), seen.rect.top);
+    EXPECT_EQ(Key("Position", "SizeX"), seen.rect.right - seen.rect.left);
+    EXPECT_EQ(Key("Position", "SizeY"), seen.rect.bottom - seen.rect.top);
+    EXPECT_EQ(Key("Attributes", "Title"), 1);
+    EXPECT_EQ(Key("Attributes", "Top"), c.topmost ? 1 : 0);
 }
 
-// The headless system places CW_USEDEFAULT windows at (64, 48) and makes them 768 x 576.
+// The headless system places CW_USEDEFAULT windows at (64, 48) and makes them 768 x 576; its
+// work area is 1024 x 768, and the least window from the settings 136 x 108 (a client of
+// 128 x 64). A window keeps at least its top 128 x 96 pixels on the work area.
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadTest,
     ::testing::Values(LoadCase{"no_file", nullptr, {64, 48, 328, 244}, false},
-                      LoadCase{"only_x", "[Position]\nX=300\n", {300, -32768, 768, 576}, false},
+                      LoadCase{"only_x", "[Position]\nX=300\n", {300, 0, 768, 576}, false},
+                      LoadCase{"larger_than_the_screen", "[Position]\nX=0\nY=0\nSizeX=32767\nSizeY=32767\n",
+                               {0, 0, 1024, 768}, false},
+                      LoadCase{"values_past_16_bits", "[Position]\nX=100000\nY=70000\nSizeX=65536\nSizeY=65537\n",
+                               {64, 48, 328, 244}, false},
+                      LoadCase{"far_right_and_down", "[Position]\nX=30000\nY=30000\nSizeX=400\nSizeY=300\n",
+                               {896, 672, 400, 300}, false},
+                      LoadCase{"far_left_and_up_no_size", "[Position]\nX=-5000\nY=-5000\nSizeX=-500\nSizeY=0\n",
+                               {-8, 0, 768, 576}, false},
+                      LoadCase{"half_off_the_left", "[Position]\nX=-300\nY=100\nSizeX=400\nSizeY=300\n",
+                               {-272, 100, 400, 300}, false},
+                      LoadCase{"tiny", "[Position]\nX=10\nY=10\nSizeX=5\nSizeY=1\n", {10, 10, 136, 108}, false},
+                      LoadCase{"modes_other_than_0_or_1", "[Attributes]\nTitle=5\nTop=2\n", {64, 48, 328, 244}, false},
+                      LoadCase{"modes_past_16_bits", "[Attributes]\nTitle=65536\nTop=65537\n", {64, 48, 328, 244}, false},
                       LoadCase{"all_keys", "[Position]\nX=200\nY=100\nSizeX=400\nSizeY=300\n[Attributes]\nTop=1\nTitle=1\n",
                                {200, 100, 400, 300}, true},
                       LoadCase{"damaged",
@@ -98,7 +120,7 @@ TEST_F(ShellTest, SavingKeepsTheOtherLinesOfTheFile) {
     for (const char* line : {"; kept\n", "[Other]\nName=value\n", "Extra=7\n", "Last=z\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     EXPECT_EQ(Key("Position", "X"), 10);
-    EXPECT_EQ(Key("Position", "Y"), -32768);
+    EXPECT_EQ(Key("Position", "Y"), 0);  // missing: moved onto the work area
     EXPECT_EQ(Key("Attributes", "Top"), 1);
     EXPECT_EQ(Key("Attributes", "Title"), 1);
 }

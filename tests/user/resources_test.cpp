@@ -29,15 +29,17 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     ASSERT_NE(menu, 0);
     std::vector<FlatItem> expected{
         {"&File", "&Open\tCtrl+O", 40005},   {"&File", "&Next File\tPgDn", 40101},
-        {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "&Recent Files", 0}, {"&File", "", 0},
+        {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "&Recent Files", 0},
+        {"&File", "Export as &GIF...\tCtrl+E", 40040}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
-        {"&Action", "Top &Most", 40013},     {"&Action", "", 0},
+        {"&Action", "Top &Most", 40013},     {"&Action", "&Full Screen\tF11", 40201},
+        {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
-    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[4].separator);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[5].separator);
 }
 
 TEST(Resources, MenusChangeByPositionAndDestroyWhatTheyDrop) {

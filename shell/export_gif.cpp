@@ -1,0 +1,141 @@
+#include <cstring>
+
+#include "gif/gif_export.h"
+#include "shell/shell.h"
+#include "shell/window_procs.h"
+
+namespace {
+
+constexpr int IDC_EXPORTFILE = 101;
+constexpr int IDC_EXPORTFRAME = 102;
+constexpr UINT WMU_EXPORTSTEP = WM_USER + 20;  // to the progress dialog: encode some frames
+constexpr DWORD kStepMs = 30;  // the dialog answers its Cancel button at least this often
+constexpr int kStepFrames = 16;
+
+GifExport* g_export = nullptr;  // while the progress dialog is up
+const char* g_exportName = "";
+
+// "NAME.gif" in the animation's folder: the folder into `folder`, the name into `file`, both
+// kPathSize bytes. A relative path counts from the current folder.
+void DefaultName(const char* flic, char* folder, char* file) {
+    folder[0] = '\0';
+    if (flic[0] != '/' && _getcwd(folder, kPathSize) == nullptr) folder[0] = '\0';
+    const char* slash = std::strrchr(flic, '/');
+    std::size_t used = std::strlen(folder);
+    std::size_t folderLength = slash != nullptr ? static_cast<std::size_t>(slash - flic) : 0;
+    if (folderLength > 0 && used + 1 + folderLength < kPathSize) {
+        if (used > 0) folder[used++] = '/';
+        std::memcpy(folder + used, flic, folderLength);
+        folder[used + folderLength] = '\0';
+    } else if (slash == flic) {
+        std::strcpy(folder, "/");
+    }
+    const char* name = slash != nullptr ? slash + 1 : flic;
+    const char* dot = std::strrchr(name, '.');
+    std::size_t nameLength = dot != nullptr && dot != name ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+    if (nameLength > kPathSize - 5) nameLength = kPathSize - 5;
+    std::memcpy(file, name, nameLength);
+    std::strcpy(file + nameLength, ".gif");
+}
+
+bool ChooseGifFile(HWND hwnd, char* file) {
+    static const char kFilter[] = "GIF Files (*.gif)\0*.gif\0";
+    char folder[kPathSize];
+    DefaultName(g_flicPath, folder, file);
+    OPENFILENAME ofn{};
+    ofn.lStructSize = 72;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = kPathSize;
+    ofn.lpstrInitialDir = folder[0] != '\0' ? folder : nullptr;
+    ofn.lpstrTitle = "Export as GIF";
+    ofn.lpstrDefExt = "gif";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    return GetSaveFileName(&ofn) != 0;
+}
+
+void ShowProgress(HWND hDlg) {
+    char text[64];
+    wsprintf(text, "Frame %d of %d", g_export->FramesDone(), g_export->FrameCount());
+    SetDlgItemText(hDlg, IDC_EXPORTFRAME, text);
+}
+
+// Encodes frames for a moment, then lets the dialog's messages (Cancel) through.
+void ExportStep(HWND hDlg) {
+    DWORD start = GetTickCount();
+    int more = 1;
+    for (int n = 0; more != 0 && n < kStepFrames && GetTickCount() - start < kStepMs; ++n) more = g_export->Step();
+    ShowProgress(hDlg);
+    if (more != 0) PostMessage(hDlg, WMU_EXPORTSTEP, 0, 0);
+    else EndDialog(hDlg, 1);
+}
+
+BOOL CALLBACK ExportDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            char text[kPathSize + 16];
+            wsprintf(text, "Writing %s", g_exportName);
+            SetDlgItemText(hDlg, IDC_EXPORTFILE, text);
+            ShowProgress(hDlg);
+            PostMessage(hDlg, WMU_EXPORTSTEP, 0, 0);
+            return TRUE;
+        }
+        case WMU_EXPORTSTEP: ExportStep(hDlg); return TRUE;
+        case WM_COMMAND:
+            if (wParam == IDCANCEL) {
+                EndDialog(hDlg, 0);
+                return TRUE;
+            }
+            return FALSE;
+        default: return FALSE;
+    }
+}
+
+void ExportFailed(HWND hwnd, GifExportError error) {
+    const char* text = "Cannot write the GIF file";
+    switch (error) {
+        case GifExportError::NotFlic: text = "Not a Flic file"; break;
+        case GifExportError::NoMemory: text = "Not Enough Memory"; break;
+        case GifExportError::CannotCreate: text = "Cannot create the GIF file in that folder"; break;
+        default: break;
+    }
+    MessageBox(hwnd, text, "** Error **", MB_ICONSTOP);
+}
+
+}  // namespace
+
+void ExportGif(HWND hwnd) {
+    // One export at a time; nothing to export before a file was loaded.
+    if (g_export != nullptr || !g_flicLoaded) return;
+    char file[kPathSize];
+    if (!ChooseGifFile(hwnd, file)) return;
+
+    RECT client;
+    GetClientRect(hwnd, &client);
+    GifExportOptions options;
+    options.width = client.right - client.left;
+    HDC hdc = GetDC(hwnd);
+    options.paletteDevice = (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) != 0;
+    ReleaseDC(hwnd, hdc);
+
+    GifExport exporter;
+    if (exporter.Begin(g_flicPath, file, options) == 0) {
+        ExportFailed(hwnd, exporter.Error());
+        return;
+    }
+    const char* slash = std::strrchr(file, '/');
+    g_exportName = slash != nullptr ? slash + 1 : file;
+    g_export = &exporter;
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ExportDlgProc), g_hInstance);
+    int done = DialogBox(g_hInstance, MAKEINTRESOURCE(IDD_EXPORTGIF), hwnd, reinterpret_cast<DLGPROC>(proc));
+    FreeProcInstance(proc);
+    g_export = nullptr;
+    // A cancelled export leaves nothing behind.
+    if (done != 1) {
+        exporter.Abandon();
+        return;
+    }
+    if (exporter.Finish() == 0) ExportFailed(hwnd, exporter.Error());
+}

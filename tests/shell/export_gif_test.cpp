@@ -1,0 +1,112 @@
+// File > Export as GIF: the save dialog, the export at the window's width with its progress
+// dialog, cancelling, failures, and playback around it.
+#include <fstream>
+#include <iterator>
+
+#include "gif/gif_export.h"
+#include "tests/shell/shell_test_support.h"
+
+namespace {
+
+using shelltest::ShellTest;
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ExportGifTest : public ShellTest {
+protected:
+    // The files of the working folder apart from the animation and the settings.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(WorkDir())) {
+            std::string name = entry.path().filename();
+            if (name != "anim.flc" && name != "zoetrix.ini" && name != ".workdir") names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(ExportGifTest, WhilePlayingWritesTheToolsGifAndPlaybackGoesOn) {
+    std::string flic = WriteAnimation("anim.flc", 5, 100);
+    fs::path gif = WorkDir() / "out.gif";
+    backend().fileAnswers.push_back({gif.string(), 0});
+    MenuAt(1250, static_cast<WORD>(IDM_EXPORTGIF));
+    CloseAt(2000);
+    RunWinMain("anim.flc");
+
+    ASSERT_EQ(backend().fileDialogs.size(), 1u);
+    const auto& request = backend().fileDialogs[0];
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.initialName, "anim.gif");
+    EXPECT_EQ(request.initialDir, WorkDir().string());
+    EXPECT_EQ(request.defaultExtension, "gif");
+    EXPECT_NE(request.flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_TRUE(backend().messageBoxes.empty());
+
+    // The same bytes as the export the tool runs, at the window's width.
+    fs::path expected = WorkDir() / "expected.gif";
+    {
+        GifExport tool;
+        GifExportOptions options;
+        options.width = 320;
+        ASSERT_EQ(tool.Begin((WorkDir() / flic).c_str(), expected.c_str(), options), 1);
+        ASSERT_EQ(tool.Finish(), 1);
+    }
+    std::string written = Bytes(gif);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written, Bytes(expected));
+    ASSERT_FALSE(backend().controlTexts.empty());
+    EXPECT_EQ(backend().controlTexts.front().text, "Writing out.gif");
+    EXPECT_EQ(backend().controlTexts.back().text, "Frame 5 of 5");
+
+    int after = 0;
+    for (const auto& shown : Timeline()) after += shown.tick > 1250;
+    EXPECT_GE(after, 5) << "playback went on after the export";
+}
+
+TEST_F(ExportGifTest, CancelledLeavesNoFileAndPausedStaysPaused) {
+    WriteAnimation("anim.flc", 60, 100);
+    backend().fileAnswers.push_back({(WorkDir() / "out.gif").string(), 0});
+    backend().dialogAnswers.push_back({IDCANCEL, 0});
+    MenuAt(1150, static_cast<WORD>(IDM_PAUSE));
+    MenuAt(1250, static_cast<WORD>(IDM_EXPORTGIF));
+    std::int16_t paused = 0;
+    backend().At(1300, [&paused] { paused = g_paused; });
+    CloseAt(1400);
+    RunWinMain("anim.flc");
+    ASSERT_EQ(backend().dialogs.size(), 1u);
+    EXPECT_EQ(backend().dialogs[0].layout.templateId, IDD_EXPORTGIF);
+    EXPECT_NE(backend().controlTexts.back().text, "Frame 60 of 60") << "cancelled before the end";
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(Written(), std::vector<std::string>{});
+    EXPECT_TRUE(backend().messageBoxes.empty());
+}
+
+TEST_F(ExportGifTest, FailuresGetABoxAndLeaveNoFile) {
+    WriteAnimation("anim.flc", 3, 100);
+    backend().fileAnswers.push_back({(WorkDir() / "missing" / "out.gif").string(), 0});
+    backend().fileAnswers.push_back({"", 0});  // Cancel in the save dialog
+    MenuAt(1150, static_cast<WORD>(IDM_EXPORTGIF));
+    MenuAt(1200, static_cast<WORD>(IDM_EXPORTGIF));
+    CloseAt(1400);
+    RunWinMain("anim.flc");
+    ASSERT_EQ(backend().messageBoxes.size(), 1u);
+    EXPECT_EQ(backend().messageBoxes[0].text, "Cannot create the GIF file in that folder");
+    EXPECT_EQ(backend().messageBoxes[0].caption, "** Error **");
+    EXPECT_EQ(backend().messageBoxes[0].flags, MB_ICONSTOP);
+    EXPECT_TRUE(backend().dialogs.empty());
+    EXPECT_EQ(Written(), std::vector<std::string>{});
+}
+
+TEST_F(ExportGifTest, NothingToExportBeforeAFileIsLoaded) {
+    MenuAt(1150, static_cast<WORD>(IDM_EXPORTGIF));
+    CloseAt(1300);
+    RunWinMain("");
+    EXPECT_TRUE(backend().fileDialogs.empty());
+    EXPECT_TRUE(backend().messageBoxes.empty());
+}
+
+}  // namespace
