@@ -100,10 +100,13 @@ void SaveSettings(HWND hwnd) {
     int top = rect.top;
     // The size kept is always that of the captioned window around the same client area.
     if (g_showTitle == 0) AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, TRUE);
+    // All keys reach the file in one step: a kill leaves the old settings or the new ones.
+    BeginProfileBatch(g_iniPath);
     WriteKey("Position", "X", left);
     WriteKey("Position", "Y", top);
     WriteKey("Position", "SizeX", rect.right - rect.left);
     WriteKey("Position", "SizeY", rect.bottom - rect.top);
     WriteKey("Attributes", "Title", g_showTitle);
     WriteKey("Attributes", "Top", g_topMost);
+    EndProfileBatch(g_iniPath);
 }
