@@ -66,17 +66,3 @@ bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body);
 FlicHeader ParseFlicHeader(const BYTE (&bytes)[kFlicHeaderSize]);
 FrameHeader ParseFrameHeader(const BYTE (&bytes)[kFrameHeaderSize]);
 ChunkHeader ParseChunkHeader(const BYTE* bytes);  // 6 bytes
-
-// Diagnostics for tools: when set, called for every chunk that the frame reader hands to a
-// decoder (known types) or steps over (other types), before the decoder runs.
-using ChunkTap = void (*)(void* context, WORD type, std::size_t bodySize);
-void SetChunkTap(ChunkTap tap, void* context);
-
-// Diagnostics for tools: when set, called after every frame that NextFrame read (or tried to
-// read), with the frame's number.
-using FrameTap = void (*)(void* context, std::int16_t frame);
-void SetFrameTap(FrameTap tap, void* context);
-
-// While quiet, a frame of the wrong type is refused without its box: frames read a second time
-// to rebuild a picture were reported when they were first read.
-void SetFrameReportsQuiet(bool quiet);

@@ -58,9 +58,7 @@ void Reattach(const Stage& stage, const RECT& client) {
 
     DeselectPalette(player, stage.hdc);
     player.hdc = 0;
-    SetFrameReportsQuiet(true);
-    for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player);
-    SetFrameReportsQuiet(false);
+    for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player, true);
     player.hdc = stage.hdc;
     if (player.hPalette != 0) {
         player.hOldPalette = SelectPalette(player.hdc, player.hPalette, FALSE);
@@ -94,10 +92,10 @@ void FollowClient(const Stage& stage) {
 // loop goes through here, paused or not. First an empty queue is waited on for up to `waitMs`
 // (the time left to the deadline, INFINITE while paused); anything that may matter ends that
 // wait early.
-void DispatchOne(const Stage& stage, DWORD waitMs = 0) {
+void DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     if (waitMs != 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
-    if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
+    if (PeekMessage(&msg, 0, 0, 0, look) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -132,7 +130,8 @@ void PlayPasses(const Stage& stage, std::int16_t frames, DWORD period) {
         for (int i = 1; i < frames && !g_stopRequest; ++i) {
             WaitThenShow(stage, period);
             g_player.NextFrame();
-            DispatchOne(stage);
+            // Not a wait: a frame that drew nothing must not push the next deadline back.
+            DispatchOne(stage, 0, PM_REMOVE | PM_NOYIELD);
         }
         if (!g_stopRequest) g_player.NextFrame();  // the ring frame, or a quiet read past it
         WaitAfterRing(stage, period);

@@ -137,8 +137,9 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     bool found = user_internal::TakeMessage(*msg, hwnd, first, last, take);
     // A program that keeps looking at an empty queue is waiting: let the processor rest, as a
     // cooperative system hands it to others. A single look after drawing costs nothing, so
-    // a frame due at once after another is not held back.
-    if (!found && queue.lastLookEmpty && queue.activity == queue.activityAtLastLook) {
+    // a frame due at once after another is not held back; PM_NOYIELD never rests.
+    bool yields = (remove & PM_NOYIELD) == 0;
+    if (!found && yields && queue.lastLookEmpty && queue.activity == queue.activityAtLastLook) {
         backend.WaitForInput(1);
         found = user_internal::TakeMessage(*msg, hwnd, first, last, take);
     }

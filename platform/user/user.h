@@ -181,6 +181,7 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
+inline constexpr UINT PM_NOYIELD = 0x0002;
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
@@ -203,7 +204,8 @@ struct MSG {
 int GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
 // As GetMessage, without waiting: with nothing to return it returns 0. A program that looks
 // at an empty queue again with nothing handled, drawn or waited for in between is polling: that
-// look lets the processor rest for at most about a millisecond (waking at once for new input).
+// look lets the processor rest for at most about a millisecond (waking at once for new input),
+// unless `remove` has PM_NOYIELD.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
 // Sleeps until something arrives that may matter to the program (a message for its queue,
 // input, a call of a bus peer, an event of the window system) or `timeoutMs` have passed

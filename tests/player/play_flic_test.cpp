@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "flic/diagnostics.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/kernel/kernel_testing.h"
@@ -158,6 +159,17 @@ TEST_F(PlayFlicTest, WaitsSleepUntilTheirDeadlineAndNotAtAllWhilePaused) {
     // stop and running to its deadline.
     EXPECT_EQ(backend().WakeUps() - start, 5u);
     EXPECT_EQ(GetTickCount(), 11250u);
+}
+
+TEST_F(PlayFlicTest, AFrameThatChangesNothingKeepsTheNextOneOnTime) {
+    // Frame 0 draws; the others are deltas of no lines, which draw nothing.
+    FlicBuilder b(0xAF12, 16, 10, 100);
+    b.Add(Frame{{Chunk{13, {}}}});
+    for (int i = 1; i <= 3; ++i) b.Add(Frame{{Chunk{7, {0, 0}}}});
+    std::string path = b.Frames(3).Write("still.flc");
+    StopAt(1350);
+    PlayFlic(hwnd, path.c_str());
+    EXPECT_EQ(shown, (std::vector<Shown>{{0, 1000}, {1, 1100}, {2, 1200}, {3, 1200}, {1, 1300}, {2, 1400}}));
 }
 
 TEST_F(PlayFlicTest, ADeadlinePastTheWrapEndsItsWaitAtOnce) {

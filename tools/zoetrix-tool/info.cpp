@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <map>
 
+#include "flic/diagnostics.h"
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 #include "tools/zoetrix-tool/commands.h"
