@@ -58,6 +58,22 @@ enum ChunkType : WORD {
     PSTAMP = 18,
 };
 
+// Each chunk type under its name, as tools print it. (flicgen keeps its own numbers on purpose.)
+struct ChunkTypeName {
+    ChunkType type;
+    const char* name;
+};
+inline constexpr ChunkTypeName kChunkTypeNames[] = {
+    {COLOR_256, "COLOR_256"}, {DELTA_FLC, "DELTA_FLC"}, {COLOR_64, "COLOR_64"}, {DELTA_FLI, "DELTA_FLI"},
+    {BLACK, "BLACK"},         {BYTE_RUN, "BYTE_RUN"},   {FLI_COPY, "FLI_COPY"}, {PSTAMP, "PSTAMP"},
+};
+// The name of `type`, or null for a type without one.
+constexpr const char* ChunkName(WORD type) {
+    for (const ChunkTypeName& t : kChunkTypeNames)
+        if (t.type == type) return t.name;
+    return nullptr;
+}
+
 // Hands `body` to the decoder of `type` when fb is attached, and to nothing when it is not.
 // False for the types that have no decoder.
 bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body);
