@@ -209,6 +209,16 @@ xdotool windowsize "$(window)" 900 $((300 + py))
 expect_geometry "$x $y 900 $((300 + py))"
 sleep 0.5
 shows_frame 300 300 "$py"
+# A double-click on the band beside the picture toggles the caption as well.
+xdotool mousemove $((x + 20)) $((y + py + 150))
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "120 90 900 300"
+sleep 0.5
+shows_frame 298 301 1  # inside the thin border
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "$x $y 900 $((300 + py))"
 xdotool key F11
 expect_geometry "0 0 1024 768"
 sleep 0.5
