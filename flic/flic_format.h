@@ -58,6 +58,22 @@ enum ChunkType : WORD {
     PSTAMP = 18,
 };
 
+// Each chunk type under its name, as tools print it. (flicgen keeps its own numbers on purpose.)
+struct ChunkTypeName {
+    ChunkType type;
+    const char* name;
+};
+inline constexpr ChunkTypeName kChunkTypeNames[] = {
+    {COLOR_256, "COLOR_256"}, {DELTA_FLC, "DELTA_FLC"}, {COLOR_64, "COLOR_64"}, {DELTA_FLI, "DELTA_FLI"},
+    {BLACK, "BLACK"},         {BYTE_RUN, "BYTE_RUN"},   {FLI_COPY, "FLI_COPY"}, {PSTAMP, "PSTAMP"},
+};
+// The name of `type`, or null for a type without one.
+constexpr const char* ChunkName(WORD type) {
+    for (const ChunkTypeName& t : kChunkTypeNames)
+        if (t.type == type) return t.name;
+    return nullptr;
+}
+
 // Hands `body` to the decoder of `type` when fb is attached, and to nothing when it is not.
 // False for the types that have no decoder.
 bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body);
@@ -66,17 +82,3 @@ bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body);
 FlicHeader ParseFlicHeader(const BYTE (&bytes)[kFlicHeaderSize]);
 FrameHeader ParseFrameHeader(const BYTE (&bytes)[kFrameHeaderSize]);
 ChunkHeader ParseChunkHeader(const BYTE* bytes);  // 6 bytes
-
-// Diagnostics for tools: when set, called for every chunk that the frame reader hands to a
-// decoder (known types) or steps over (other types), before the decoder runs.
-using ChunkTap = void (*)(void* context, WORD type, std::size_t bodySize);
-void SetChunkTap(ChunkTap tap, void* context);
-
-// Diagnostics for tools: when set, called after every frame that NextFrame read (or tried to
-// read), with the frame's number.
-using FrameTap = void (*)(void* context, std::int16_t frame);
-void SetFrameTap(FrameTap tap, void* context);
-
-// While quiet, a frame of the wrong type is refused without its box: frames read a second time
-// to rebuild a picture were reported when they were first read.
-void SetFrameReportsQuiet(bool quiet);

@@ -1,3 +1,4 @@
+#include "flic/diagnostics.h"
 #include "player/flic_player.h"
 
 namespace {
@@ -5,11 +6,7 @@ namespace {
 ChunkTap g_tap = nullptr;
 void* g_tapContext = nullptr;
 
-bool g_reportsQuiet = false;
-
-void ReportInvalidFrameType() {
-    if (!g_reportsQuiet) MessageBox(0, "Invalid Frame Type", "** Error **", MB_ICONSTOP);
-}
+void ReportInvalidFrameType() { MessageBox(0, "Invalid Frame Type", "** Error **", MB_ICONSTOP); }
 
 // Bytes between the file position and the end of the file, or -1 when that cannot be told.
 LONG BytesLeft(HFILE file) {
@@ -68,14 +65,12 @@ bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
     return true;
 }
 
-void SetFrameReportsQuiet(bool quiet) { g_reportsQuiet = quiet; }
-
-int FlicFrame::Read(FlicPlayer& player) {
+int FlicFrame::Read(FlicPlayer& player, bool quiet) {
     BYTE raw[kFrameHeaderSize];
     if (_lread(player.hFile, raw, sizeof raw) != sizeof raw) return 0;
     hdr = ParseFrameHeader(raw);
     if (hdr.type != kFrameType) {
-        ReportInvalidFrameType();
+        if (!quiet) ReportInvalidFrameType();
         return 0;
     }
     LONG n = ChunkDataSize(hdr.size);

@@ -1,3 +1,4 @@
+#include "flic/diagnostics.h"
 #include "player/flic_player.h"
 
 namespace {

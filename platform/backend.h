@@ -2,7 +2,9 @@
 // (platform/user/window_record.h) and tells the backend what changed; the backend shows it,
 // and turns the user's actions into messages through platform/user/input.h.
 //
-// The headless backend is current until a program installs another (the Qt desktop backend).
+// A program installs the backend it runs on (the player: the Qt desktop backend). Tests and
+// tools link the headless library's start object, which makes the headless backend current
+// until they install another.
 #pragma once
 
 #include <cstdint>
@@ -103,7 +105,9 @@ private:
 };
 
 Backend& CurrentBackend();
-// Makes `backend` current (null restores the built-in headless one); returns the previous one.
+// Makes `backend` current (null restores the starting one); returns the previous one.
 Backend* InstallBackend(Backend* backend);
+// The backend that is current while none is installed.
+void SetStartingBackend(Backend* backend);
 
 }  // namespace platform

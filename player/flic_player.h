@@ -21,8 +21,10 @@ public:
     FlicFrame& operator=(const FlicFrame&) = delete;
 
     // Reads the next frame of player.hFile and decodes it. 1 when its data was read and walked
-    // (or the data read fell short), 0 when nothing was decoded.
-    int Read(FlicPlayer& player);
+    // (or the data read fell short), 0 when nothing was decoded. Quiet, a frame of the wrong
+    // type is refused without its box: frames read a second time to rebuild a picture were
+    // reported when they were first read.
+    int Read(FlicPlayer& player, bool quiet = false);
     // Steps over one frame; 0 at end of file or on a wrong frame type.
     int Skip(HFILE file);
     // Walks hdr.chunks chunks of `data` (the frame's chunk data as read), handing each to

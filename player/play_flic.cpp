@@ -58,9 +58,7 @@ void Reattach(const Stage& stage, const RECT& client) {
 
     DeselectPalette(player, stage.hdc);
     player.hdc = 0;
-    SetFrameReportsQuiet(true);
-    for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player);
-    SetFrameReportsQuiet(false);
+    for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player, true);
     player.hdc = stage.hdc;
     if (player.hPalette != 0) {
         player.hOldPalette = SelectPalette(player.hdc, player.hPalette, FALSE);

@@ -78,6 +78,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             return 0;
         case IDM_ABOUT: About(hwnd); return 0;
         case IDM_TOPMOST: ToggleTopMost(hwnd); return 0;
+        case IDM_FULLSCREEN: ToggleFullScreen(hwnd); return 0;
         case IDM_INFO: WinHelp(hwnd, "zoetrix.hlp", HELP_INDEX, 0); return 0;
         default:
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);

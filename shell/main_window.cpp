@@ -32,6 +32,13 @@ void Paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// Full screen shows the picture on black, whatever the window's class background.
+void EraseBlack(HWND hwnd, HDC hdc) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    PatBlt(hdc, 0, 0, client.right, client.bottom, BLACKNESS);
+}
+
 bool g_closeAfterPlayback = false;
 
 void Close(HWND hwnd) {
@@ -43,6 +50,7 @@ void Close(HWND hwnd) {
         g_closeAfterPlayback = true;
         return;
     }
+    if (g_fullScreen) ToggleFullScreen(hwnd);  // what is saved is the window itself
     SaveSettings(hwnd);
     DestroyWindow(hwnd);
 }
@@ -81,6 +89,10 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             PostQuitMessage(0);
             return 0;
         case WM_PAINT: Paint(hwnd); return 0;
+        case WM_ERASEBKGND:
+            if (!g_fullScreen) return DefWindowProc(hwnd, message, wParam, lParam);
+            EraseBlack(hwnd, static_cast<HDC>(wParam));
+            return 1;
         case WM_CLOSE: Close(hwnd); return 0;
         case WM_COMMAND: return Command(hwnd, wParam);
         case WM_LBUTTONDOWN: Drag(hwnd); return 0;

@@ -14,6 +14,7 @@ inline constexpr WPARAM IDM_ABOUT = 40011;
 inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
+inline constexpr WPARAM IDM_FULLSCREEN = 40201;  // Action > Full Screen, F11
 inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
 inline constexpr WPARAM IDM_PREVFILE = 40102;
 // File > Recent Files: IDM_RECENTFILE + 0 ... + kRecentFiles - 1, the most recent first.
@@ -49,7 +50,9 @@ extern char g_flicPath[kPathSize];  // the file Run plays
 extern std::int16_t g_flicLoaded;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
-// The main window's menu, also while the caption-less window has none shown: where the
+// 1 while the window covers the screen without frame or menu (F11); never saved.
+extern std::int16_t g_fullScreen;
+// The main window's menu, also while the caption-less or full-screen window has none shown: where the
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it

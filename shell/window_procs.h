@@ -5,7 +5,10 @@
 
 LRESULT Command(HWND hwnd, WPARAM id);  // WM_COMMAND; 1 when Open is refused
 void Drag(HWND hwnd);  // WM_LBUTTONDOWN
-void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK
+void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK; in full screen it leaves full screen
+// Covers the screen without frame or menu, or gives back the exact former window: its place,
+// size, caption mode, menu and Top Most state.
+void ToggleFullScreen(HWND hwnd);
 void FileDropped(HWND hwnd, HDROP drop);  // WM_DROPFILES: plays the first file dropped
 void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback
 // Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes).

@@ -20,6 +20,12 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT RealizePalette(HDC dc);
 BOOL DeleteObject(HGDIOBJ object);
 
+// Fills the rectangle of the device with black (BLACKNESS) or white (WHITENESS), clipped to
+// the surface; other raster operations draw nothing and return FALSE.
+inline constexpr DWORD BLACKNESS = 0x00000042;
+inline constexpr DWORD WHITENESS = 0x00FF0062;
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+
 // Copies the width x height source rectangle whose lower-left corner is (xSrc, ySrc) of the
 // bottom-up DIB to (xDest, yDest) of the device, one pixel per device pixel. Only the band of
 // scan lines startScan ... startScan + numScans - 1 is drawn; rows outside it, pixels outside

@@ -108,6 +108,20 @@ void TopWindow::ApplyGeometry(const platform::Window& window) {
         resize(width, height);
         return;
     }
+    // A window without frame or border that covers the screen is a full-screen one: the
+    // window manager is told so, and keeps panels and other windows off it.
+    RECT screen = backend_.ScreenRect();
+    bool fullScreen = !decorated_ && border_ == 0 && window.rect.left == screen.left && window.rect.top == screen.top &&
+                      window.rect.right == screen.right && window.rect.bottom == screen.bottom;
+    if (fullScreen != isFullScreen()) {
+        if (fullScreen) {
+            showFullScreen();
+            return;
+        }
+        showNormal();
+    } else if (fullScreen) {
+        return;
+    }
     // Placed by its inside, from the frame we know: Qt's own idea of the frame is stale for
     // a while after the native window is made anew.
     setGeometry(window.rect.left + frame.left, window.rect.top + frame.top, width, height);

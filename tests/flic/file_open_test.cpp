@@ -96,7 +96,7 @@ TEST(FlicPlayerRecord, DestructorReleasesWhatThePlayerOwns) {
     int globals = kernel_testing::LiveGlobalBlocks();
     int locals = kernel_testing::LiveLocalBlocks();
     int files = kernel_testing::OpenFiles();
-    test::Frame frame{{{13, {}}}};
+    test::Frame frame{{{BLACK, {}}}};
     std::string path = FlicBuilder(0xAF12, 8, 8, 40).Add(frame).Write("own.flc");
     HGLOBAL block = 0;
     {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "flic/diagnostics.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/headless/headless_backend.h"
 #include "player/flic_player.h"

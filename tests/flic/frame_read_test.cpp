@@ -40,9 +40,9 @@ TEST_F(FrameRead, EmptyFrameReadsNoData) {
 }
 
 TEST_F(FrameRead, InvalidFrameTypeIsReportedOncePerAttempt) {
-    Frame bad{{{13, {}}}};
+    Frame bad{{{BLACK, {}}}};
     bad.type = 0x1234;
-    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(bad).Add(Frame{{{13, {}}}}));
+    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(bad).Add(Frame{{{BLACK, {}}}}));
     EXPECT_EQ(player.frame.Read(player), 0);
     ASSERT_EQ(test::MessageBoxes().size(), 1u);
     const auto& box = test::MessageBoxes()[0];
@@ -61,22 +61,22 @@ TEST_F(FrameRead, ChunkWalk) {
         Frame frame;
         Log expected;
     };
-    Frame zeroSize{{{13, {}, 0}, {4, {1, 2}}}};
+    Frame zeroSize{{{BLACK, {}, 0}, {COLOR_256, {1, 2}}}};
     zeroSize.chunkCountOverride = 3;
-    Frame pastFrame{{{15, {1, 2, 3, 4}, 1000}, {4, {}}}};
-    Frame tooManyChunks{{{13, {}}}};
+    Frame pastFrame{{{BYTE_RUN, {1, 2, 3, 4}, 1000}, {COLOR_256, {}}}};
+    Frame tooManyChunks{{{BLACK, {}}}};
     tooManyChunks.chunkCountOverride = 5;
-    Frame noChunks{{{13, {}}}};
+    Frame noChunks{{{BLACK, {}}}};
     noChunks.chunkCountOverride = 0;
     const Case cases[] = {
         // A chunk of size 0 would be met again for every chunk count left; it is handed over
         // once, since decoding it again changes nothing, and the walk ends there.
         {"zero size", zeroSize, {{13, 0}}},
         // Unknown types are stepped over by their size.
-        {"unknown type", Frame{{{18, test::Bytes(10, 7)}, {4, {0, 0}}}}, {{18, 10}, {4, 2}}},
+        {"unknown type", Frame{{{PSTAMP, test::Bytes(10, 7)}, {COLOR_256, {0, 0}}}}, {{PSTAMP, 10}, {COLOR_256, 2}}},
         // A chunk running past the frame gets the rest of the data (here its own body and the
         // next chunk) and ends the walk.
-        {"past the frame", pastFrame, {{15, 4 + 6}}},
+        {"past the frame", pastFrame, {{BYTE_RUN, 4 + 6}}},
         // More chunks counted than the data holds: the walk stops at the end of the data.
         {"count too high", tooManyChunks, {{13, 0}}},
         {"count zero", noChunks, {}},
@@ -91,29 +91,29 @@ TEST_F(FrameRead, ChunkWalk) {
 }
 
 TEST_F(FrameRead, FrameOverSixtyFourKilobytesIsReadWhole) {
-    Frame big{{{18, test::Bytes(70000, 1)}, {13, {}}}};
+    Frame big{{{PSTAMP, test::Bytes(70000, 1)}, {BLACK, {}}}};
     FlicBuilder builder(0xAF12, 4, 4, 10);
-    builder.Add(big).Add(Frame{{{4, {0, 0}}}});
+    builder.Add(big).Add(Frame{{{COLOR_256, {0, 0}}}});
     OpenFlc(builder);
     test::ChunkLog log;
     EXPECT_EQ(player.frame.Read(player), 1);
-    EXPECT_EQ(log.chunks, (Log{{18, 70000}, {13, 0}}));
+    EXPECT_EQ(log.chunks, (Log{{PSTAMP, 70000}, {BLACK, 0}}));
     EXPECT_EQ(Position(), static_cast<LONG>(builder.FrameOffsets()[1]));
 }
 
 TEST_F(FrameRead, SizeBeyondTheFileAllocatesOnlyWhatIsThere) {
-    Frame huge{{{13, {}}, {4, {0, 0}}}};
+    Frame huge{{{BLACK, {}}, {COLOR_256, {0, 0}}}};
     huge.sizeOverride = 0x7FFFFFF0;
     OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(huge));
     test::ChunkLog log;
     EXPECT_EQ(player.frame.Read(player), 1);
     EXPECT_LE(GlobalSize(player.frame.hData), 14u);
-    EXPECT_EQ(log.chunks, (Log{{13, 0}, {4, 2}}));  // what arrived is decoded
+    EXPECT_EQ(log.chunks, (Log{{BLACK, 0}, {COLOR_256, 2}}));  // what arrived is decoded
     EXPECT_EQ(player.frame.Read(player), 0);  // then end of file
 }
 
 TEST_F(FrameRead, ChunkBufferFailureDecodesNothingAndLeavesTheData) {
-    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(Frame{{{13, {}}}}));
+    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(Frame{{{BLACK, {}}}}));
     kernel_testing::FailAllocations(kernel_testing::AllocKind::Global, 0, 1);
     test::ChunkLog log;
     EXPECT_EQ(player.frame.Read(player), 0);
@@ -122,7 +122,7 @@ TEST_F(FrameRead, ChunkBufferFailureDecodesNothingAndLeavesTheData) {
 }
 
 TEST_F(FrameRead, GrowthFailureKeepsTheOldBuffer) {
-    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(Frame{{{13, {}}}}).Add(Frame{{{18, test::Bytes(100, 0)}}}));
+    OpenFlc(FlicBuilder(0xAF12, 4, 4, 10).Add(Frame{{{BLACK, {}}}}).Add(Frame{{{PSTAMP, test::Bytes(100, 0)}}}));
     ASSERT_EQ(player.frame.Read(player), 1);
     HGLOBAL first = player.frame.hData;
     kernel_testing::FailAllocations(kernel_testing::AllocKind::Global, 0, 1);
@@ -138,10 +138,10 @@ TEST_F(FrameRead, ChunkBufferGrowsWithTheFramesAndNeverMovesWhileLocked) {
     test::Bytes body(70000);
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<BYTE>(i * 13 + 1);
     OpenFlc(FlicBuilder(0xAF12, 4, 4, 10)
-                .Add(Frame{{{13, {}}}})
-                .Add(Frame{{{18, test::Bytes(100, 5)}}})
-                .Add(Frame{{{18, body}}})
-                .Add(Frame{{{18, body}, {18, body}}}));
+                .Add(Frame{{{BLACK, {}}}})
+                .Add(Frame{{{PSTAMP, test::Bytes(100, 5)}}})
+                .Add(Frame{{{PSTAMP, body}}})
+                .Add(Frame{{{PSTAMP, body}, {PSTAMP, body}}}));
     int blocks = kernel_testing::LiveGlobalBlocks();
     ASSERT_EQ(player.frame.Read(player), 1);
     int withBuffer = kernel_testing::LiveGlobalBlocks();
@@ -169,9 +169,9 @@ TEST_F(FrameRead, ChunkBufferGrowsWithTheFramesAndNeverMovesWhileLocked) {
 TEST_F(FrameRead, SeekingScansFrameHeadersFromTheFirstFrame) {
     FlicBuilder builder(0xAF12, 4, 4, 10);
     builder.Prefix(test::Bytes(20, 0))
-        .Add(Frame{{{13, {}}}})
-        .Add(Frame{{{18, test::Bytes(3, 0)}}})
-        .Add(Frame{{{4, {0, 0}}}});
+        .Add(Frame{{{BLACK, {}}}})
+        .Add(Frame{{{PSTAMP, test::Bytes(3, 0)}}})
+        .Add(Frame{{{COLOR_256, {0, 0}}}});
     path = builder.Write("seek.flc");
     ASSERT_EQ(player.Open(path.c_str()), 1);
     auto offsets = builder.FrameOffsets();
@@ -185,7 +185,7 @@ TEST_F(FrameRead, SeekingScansFrameHeadersFromTheFirstFrame) {
     player.curOffset = static_cast<LONG>(offsets[2]);
     test::ChunkLog log;
     player.SeekFrame(0);
-    EXPECT_EQ(log.chunks, (Log{{4, 2}}));
+    EXPECT_EQ(log.chunks, (Log{{COLOR_256, 2}}));
     EXPECT_EQ(player.curFrame, 0);
 
     // Asking for the frame just read returns its offset and leaves the file position alone.
@@ -195,7 +195,7 @@ TEST_F(FrameRead, SeekingScansFrameHeadersFromTheFirstFrame) {
 
     log.chunks.clear();
     player.SeekFrame(1);
-    EXPECT_EQ(log.chunks, (Log{{18, 3}}));
+    EXPECT_EQ(log.chunks, (Log{{PSTAMP, 3}}));
     EXPECT_EQ(player.curFrame, 1);
     EXPECT_EQ(player.curOffset, static_cast<LONG>(offsets[1]));
 }

@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         backend().Reset();
         backend().SetTickCount(1000);
-        path = test::FlicBuilder(0xAF12, 128, 128, 100).Add(test::Frame{{test::Chunk{13, {}}}}).Write("square.flc");
+        path = test::FlicBuilder(0xAF12, 128, 128, 100).Add(test::Frame{{test::Chunk{BLACK, {}}}}).Write("square.flc");
     }
     void TearDown() override {
         if (hwnd != 0) DestroyWindow(hwnd);

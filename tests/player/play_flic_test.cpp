@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "flic/diagnostics.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/kernel/kernel_testing.h"
@@ -61,7 +62,7 @@ protected:
     // frames + 1 frames (the last is the ring frame), each one BLACK chunk.
     std::string File(int frames, DWORD speedMs) {
         FlicBuilder b(0xAF12, 16, 10, speedMs);
-        for (int i = 0; i <= frames; ++i) b.Add(Frame{{Chunk{13, {}}}});
+        for (int i = 0; i <= frames; ++i) b.Add(Frame{{Chunk{BLACK, {}}}});
         b.Frames(frames);
         return b.Write("play.flc");
     }
@@ -163,8 +164,8 @@ TEST_F(PlayFlicTest, WaitsSleepUntilTheirDeadlineAndNotAtAllWhilePaused) {
 TEST_F(PlayFlicTest, AFrameThatChangesNothingKeepsTheNextOneOnTime) {
     // Frame 0 draws; the others are deltas of no lines, which draw nothing.
     FlicBuilder b(0xAF12, 16, 10, 100);
-    b.Add(Frame{{Chunk{13, {}}}});
-    for (int i = 1; i <= 3; ++i) b.Add(Frame{{Chunk{7, {0, 0}}}});
+    b.Add(Frame{{Chunk{BLACK, {}}}});
+    for (int i = 1; i <= 3; ++i) b.Add(Frame{{Chunk{DELTA_FLC, {0, 0}}}});
     std::string path = b.Frames(3).Write("still.flc");
     StopAt(1350);
     PlayFlic(hwnd, path.c_str());
@@ -534,7 +535,7 @@ TEST_F(FollowWidthTest, AResizeAfterPlaybackLeavesTheRetainedFrameAsItWasDrawn) 
 
 TEST_F(PlayFlicTest, DamagedFramesAreNotReportedAgainWhenAResizeReadsThemAgain) {
     FlicBuilder b(0xAF12, 16, 10, 100);
-    for (int i = 0; i <= 5; ++i) b.Add(Frame{{Chunk{13, {}}}});
+    for (int i = 0; i <= 5; ++i) b.Add(Frame{{Chunk{BLACK, {}}}});
     b.Frames(5);
     std::string path = b.Write("damaged.flc");
     // Frame 2's header gets a wrong type.

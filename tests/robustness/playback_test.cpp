@@ -2,6 +2,7 @@
 // cannot back, and a long run of a real file: the work and memory are counted, not timed.
 #include <gtest/gtest.h>
 
+#include "flic/diagnostics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/kernel/kernel_testing.h"
 #include "tests/robustness/work_counters.h"

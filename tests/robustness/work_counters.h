@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "flic/diagnostics.h"
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 

@@ -185,6 +185,37 @@ xdotool key Return
 close_with alt+F4
 place_window
 
+step="fit and full screen"
+# A square animation: the normal window takes the picture's height at start; made wide, the
+# whole picture shows centred; F11 fits it to the screen on black and gives the window back.
+"$flicgen" --frames 1 --width 128 --height 128 --speed 200 square.flc >/dev/null
+shows_frame() {  # shows_frame WIDTH X Y: the window's picture is the frame at that width, there
+  local result
+  rm -rf square
+  "$tool" export square.flc --out square --width "$1" --format png >/dev/null
+  import -window "$(window)" fit.png
+  result=$(compare -metric AE -subimage-search fit.png square/frame-00000.png null: 2>&1 || true)
+  [ "$result" = "0 @ $2,$3" ] || fail "the frame at width $1 is not at $2,$3 but: $result"
+}
+printf '[Position]\nX=120\nY=90\nSizeX=420\nSizeY=480\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start square.flc
+inner=$((420 - fl - fr))
+expect_geometry "$x $y $inner $((inner + py))"
+sleep 0.5
+shows_frame "$inner" 0 "$py"
+xdotool windowsize "$(window)" 900 $((300 + py))
+expect_geometry "$x $y 900 $((300 + py))"
+sleep 0.5
+shows_frame 300 300 "$py"
+xdotool key F11
+expect_geometry "0 0 1024 768"
+sleep 0.5
+shows_frame 768 128 0
+xdotool key F11
+expect_geometry "$x $y 900 $((300 + py))"
+close_with ctrl+q
+place_window
+
 step="topmost and caption-less close"
 # Again: Top Most from the menu, then caption-less, then closed by the window manager. The
 # caption-less window's corner and the normal window's size are kept.

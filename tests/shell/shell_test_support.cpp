@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "flic/diagnostics.h"
 #include "platform/user/input.h"
 #include "tests/support/flic_builder.h"
 

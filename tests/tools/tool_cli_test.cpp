@@ -67,6 +67,22 @@ TEST(ZoetrixTool, InfoReportsTheHeaderAndChunkCounts) {
     EXPECT_EQ(run.keys.count("depth"), 1u);
 }
 
+// Counting needs no frame buffer: an animation no window could show (no columns) still has
+// its chunks counted, exactly.
+TEST(ZoetrixTool, InfoCountsTheChunksOfAnAnimationWithoutAPicture) {
+    std::string path = test::FlicBuilder(kFliMagic, 0, 10, 5)
+                           .Add(test::Frame{{{COLOR_64, {0, 0}}, {BLACK, {}}}})
+                           .Add(test::Frame{{{BLACK, {}}}})
+                           .Add(test::Frame{{{BLACK, {}}, {PSTAMP, {1, 2}}}})
+                           .Write("no-columns.fli");
+    ToolRun run = Tool("info " + path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.keys["width"], "0");
+    EXPECT_EQ(run.keys["chunks_BLACK"], "3");
+    EXPECT_EQ(run.keys["chunks_COLOR_64"], "1");
+    EXPECT_EQ(run.keys["chunks_PSTAMP"], "1");
+}
+
 TEST(ZoetrixTool, ExportWritesEveryFrameRaw) {
     std::string path = Generated(flicgen::FlicVariant::Flc, 21, 11, 3);
     std::string dir = std::filesystem::path(path).parent_path() / "out";

@@ -94,7 +94,7 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&File/-",
                          "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
-                         "&Action/Top &Most=40013",     "&Action/-",
+                         "&Action/Top &Most=40013",     "&Action/&Full Screen\tF11=40201", "&Action/-",
                          "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
                          "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);

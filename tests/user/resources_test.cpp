@@ -33,7 +33,8 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&File", "Export as &GIF...\tCtrl+E", 40040}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
-        {"&Action", "Top &Most", 40013},     {"&Action", "", 0},
+        {"&Action", "Top &Most", 40013},     {"&Action", "&Full Screen\tF11", 40201},
+        {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
     };

@@ -1,4 +1,6 @@
-// Numbers of the FLIC file format that the writer emits.
+// Numbers of the FLIC file format that the writer emits. Written out here rather than taken
+// from the player's flic/flic_format.h on purpose: the round trip through the player then checks
+// the two against each other.
 #pragma once
 
 #include <cstddef>

@@ -1,26 +1,12 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/gdi/device_surface.h"
+#include "flic/diagnostics.h"
 #include "player/flic_player.h"
 #include "tools/zoetrix-tool/commands.h"
 #include "tools/zoetrix-tool/tool_support.h"
 
 namespace {
-
-const char* ChunkName(WORD type) {
-    switch (type) {
-        case COLOR_256: return "COLOR_256";
-        case DELTA_FLC: return "DELTA_FLC";
-        case COLOR_64: return "COLOR_64";
-        case DELTA_FLI: return "DELTA_FLI";
-        case BLACK: return "BLACK";
-        case BYTE_RUN: return "BYTE_RUN";
-        case FLI_COPY: return "FLI_COPY";
-        case PSTAMP: return "PSTAMP";
-        default: return nullptr;
-    }
-}
 
 void CountChunk(void* context, WORD type, std::size_t) { ++(*static_cast<std::map<WORD, long>*>(context))[type]; }
 
@@ -31,19 +17,11 @@ long FileSize(HFILE file) {
     return end;
 }
 
-// Frames 0 ... N through the player's own reading and decoding, on an offscreen surface.
+// Frames 0 ... N through the player's own frame reading. Counting needs no frame buffer: the
+// reader hands every chunk to the tap, and a detached player decodes none of them.
 void WalkFrames(FlicPlayer& player) {
-    gdi::DeviceSurface surface;
-    surface.Resize(player.flicWidth > 0 ? player.flicWidth : 1, 1);
-    HDC dc = gdi::CreateSurfaceDC(&surface);
-    RECT rect{0, 0, player.flicWidth, 0};
-    HGLOBAL block = player.Attach(0, &rect, dc);
-    if (block != 0) {
-        for (int n = 1; n <= player.header.frames; ++n) player.NextFrame();
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-    gdi::DeleteSurfaceDC(dc);
+    player.SeekFrame(0);
+    for (int n = 1; n <= player.header.frames; ++n) player.NextFrame();
 }
 
 }  // namespace

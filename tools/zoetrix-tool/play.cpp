@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "flic/diagnostics.h"
 #include "platform/headless/headless_backend.h"
 #include "shell/shell.h"
 #include "tools/zoetrix-tool/commands.h"
