@@ -53,7 +53,20 @@ qtbackend::mpris::PlayerView PlayerNow() {
     view.width = g_player.flicWidth;
     view.height = g_player.flicHeight;
     view.frames = g_player.header.frames;
+    view.shownFrame = g_seekTo >= 0 ? g_seekTo : ShownFrame(g_player);
+    view.periodMs = static_cast<long>(g_player.header.speed);
+    view.rateShift = g_rateShift;
+    view.playOnce = g_playOnce != 0;
     return view;
+}
+
+void PostOrder(const qtbackend::mpris::Order& order) {
+    using Kind = qtbackend::mpris::Order::Kind;
+    if (g_hwndMain == 0) return;
+    if (order.kind == Kind::GoTo) PostMessage(g_hwndMain, WMU_GOTOFRAME, static_cast<WPARAM>(order.value), 0);
+    if (order.kind == Kind::Rate)
+        PostMessage(g_hwndMain, WM_COMMAND, static_cast<WPARAM>(static_cast<int>(IDM_RATE_1) + order.value), 0);
+    if (order.kind == Kind::TogglePlayOnce) PostMessage(g_hwndMain, WM_COMMAND, IDM_PLAYONCE, 0);
 }
 
 void PostCommand(qtbackend::mpris::Command command) {
@@ -128,7 +141,7 @@ int main(int argc, char** argv) {
     // WinMain makes the main window; the bridge looks it up for each request.
     qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });
     if (!peers.Connected()) std::fprintf(stderr, "zoetrix: %s; running without peers\n", peers.Problem().c_str());
-    qtbackend::MprisBridge media(instance.instance, {PlayerNow, PostCommand});
+    qtbackend::MprisBridge media(instance.instance, {PlayerNow, PostCommand, PostOrder});
     // Without a bus the peer bridge has said so already.
     if (peers.Connected() && !media.Connected())
         std::fprintf(stderr, "zoetrix: %s; running without media controls\n", media.Problem().c_str());

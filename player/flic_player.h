@@ -82,6 +82,35 @@ int PictureHeight(int width, int flicWidth, int flicHeight);
 // client itself when nothing fits (an empty client or animation).
 RECT FitPicture(const RECT& client, int flicWidth, int flicHeight);
 
+// Finding one's way in the animation. The stops are frames 0 ... header.frames - 1 (frame 0
+// at least); the ring frame shows frame 0's picture again and is no stop of its own.
+extern std::int16_t g_seekTo;  // the stop playback goes to at its next look at the queue; -1: none
+extern std::int16_t g_playOnce;  // 1: playback ends after the last frame, which stays on screen
+extern std::int16_t g_rateShift;  // frames come 2^g_rateShift times as fast as the file says; -3 ... 3
+
+inline constexpr int kMinRateShift = -3;
+inline constexpr int kMaxRateShift = 3;
+
+std::int16_t FrameStops(const FlicPlayer& player);  // header.frames, at least 1
+std::int16_t ShownFrame(const FlicPlayer& player);  // the stop on screen: curFrame, 0 for the ring
+// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0).
+DWORD FramePeriod(DWORD speed, int rateShift);
+
+// The seeking a playback does, also for tools that drive the player as playback does:
+// BeginSeeking after Open and before Attach; SeekingAttached after every Attach (exact when it
+// showed frame 0 from the file's start, not over an older picture); FrameAdvanced after every
+// NextFrame and SeekFrame; EndSeeking when playback ends.
+void BeginSeeking(FlicPlayer& player);
+void SeekingAttached(FlicPlayer& player, bool exact);
+void FrameAdvanced(FlicPlayer& player);
+void EndSeeking();
+// Shows stop n (clamped to the stops) as playing from the start shows it, palette included, and
+// draws the whole frame buffer; curFrame becomes n and the file is left after frame n. It
+// decodes from the picture shown or from the nearest kept copy before n, so it costs a few
+// frames' decoding at most once the frames before n have been decoded once.
+void ShowFrame(FlicPlayer& player, std::int16_t n);
+std::size_t SeekMemory();  // bytes the kept copies hold
+
 // Plays `path` in the client area of hwnd, looping, until g_stopRequest is set. Dispatches
 // window messages while it waits. The picture is fitted to the client area (FitPicture) and
 // follows it: after each message looked at, a new fitted width (of at least 1) gets a new frame

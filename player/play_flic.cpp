@@ -14,7 +14,11 @@ namespace {
 struct Stage {
     HWND hwnd;
     HDC hdc;
+    char title[64];  // the caption while playing
 };
+
+// The frame the caption names while paused; -1 when it is the caption while playing.
+int g_captionFrame = -1;
 
 // Puts the context's own palette back in place of the player's. Attach keeps whatever its
 // selection displaces as the palette to restore, and a palette chunk read without the context
@@ -27,18 +31,16 @@ void ReattachFailed(const Stage& stage) {
     // Nothing may point into the freed block while the box's messages repaint the window.
     g_hFrameDib = 0;
     g_player.Detach();
+    EndSeeking();
     MessageBox(stage.hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
     // As the Stop command does: a paused wait has to end as well.
     g_stopRequest = 1;
     g_paused = 0;
 }
 
-// A new frame buffer at the client's size, showing the frame shown now. Deltas build on the
-// frames before them, so frames 1 ... curFrame are read again; without a device context the
-// decoders neither draw nor select palettes, and reading them through FlicFrame::Read rather
-// than NextFrame keeps them from the frame tap; a damaged frame among them had its box when it
-// was first read. The file position and curFrame are left as
-// they were, so the loop goes on with the next frame.
+// A new frame buffer at the client's size, showing the frame shown now, built as seeking builds
+// it (the old copies are of the old size). The file position and curFrame are left as they
+// were, so the loop goes on with the next frame.
 void Reattach(const Stage& stage, const RECT& client) {
     FlicPlayer& player = g_player;
     std::int16_t shownFrame = player.curFrame;
@@ -55,16 +57,9 @@ void Reattach(const Stage& stage, const RECT& client) {
         ReattachFailed(stage);
         return;
     }
-
-    DeselectPalette(player, stage.hdc);
-    player.hdc = 0;
-    for (int n = 1; n <= shownFrame; ++n) player.frame.Read(player, true);
-    player.hdc = stage.hdc;
-    if (player.hPalette != 0) {
-        player.hOldPalette = SelectPalette(player.hdc, player.hPalette, FALSE);
-        RealizePalette(player.hdc);
-    }
-    DrawWholeFrame(player);
+    SeekingAttached(player, false);
+    player.curFrame = shownFrame;
+    ShowFrame(player, ShownFrame(player));
 
     player.curFrame = shownFrame;
     player.curOffset = shownOffset;
@@ -88,18 +83,56 @@ void FollowClient(const Stage& stage) {
     }
 }
 
-// One message at most (a shortcut key becomes its command), then the picture is brought to the window's width: every wait of the
-// loop goes through here, paused or not. First an empty queue is waited on for up to `waitMs`
-// (the time left to the deadline, INFINITE while paused); anything that may matter ends that
-// wait early.
-void DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
-    if (waitMs != 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+// A frame asked for by a step or a seek; true when it was shown.
+bool FollowSeek() {
+    if (g_seekTo < 0) return false;
+    std::int16_t n = g_seekTo;
+    g_seekTo = -1;
+    if (g_stopRequest || g_hFrameDib == 0) return false;
+    ShowFrame(g_player, n);
+    return true;
+}
+
+const char* BaseName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/') name = p + 1;
+    return name;
+}
+
+// While paused the caption names the file and the frame on screen, counted from 1.
+void FollowCaption(const Stage& stage) {
+    int frame = g_paused && !g_stopRequest ? ShownFrame(g_player) : -1;
+    if (frame == g_captionFrame) return;
+    g_captionFrame = frame;
+    if (frame < 0) {
+        SetWindowText(stage.hwnd, stage.title);
+        return;
+    }
+    char text[1024];
+    wsprintf(text, "%s - %s - %d/%d", stage.title, BaseName(g_player.path != nullptr ? g_player.path : ""),
+             frame + 1, static_cast<int>(FrameStops(g_player)));
+    SetWindowText(stage.hwnd, text);
+}
+
+// One message at most (a shortcut key becomes its command), then the picture is brought to the
+// window's width and to the frame asked for: every wait of the loop goes through here, paused or
+// not. First an empty queue is waited on for up to `waitMs` (the time left to the deadline,
+// INFINITE while paused); anything that may matter ends that wait early. True when a step or
+// seek showed another frame.
+bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
+    // What the caption says and a frame asked for before playback began do not wait for input.
+    FollowCaption(stage);
+    if (waitMs != 0 && g_seekTo < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, look) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
     FollowClient(stage);
+    bool seeked = FollowSeek();
+    FollowCaption(stage);
+    return seeked;
 }
 
 // Deadlines compare as unsigned 32-bit tick counts.
@@ -111,31 +144,62 @@ DWORD TimeLeft(DWORD deadline) {
     return now < deadline ? deadline - now : 0;
 }
 
-// Before a frame: ends at the deadline unless paused, one message per look at the clock.
-void WaitThenShow(const Stage& stage, DWORD period) {
-    DWORD deadline = GetTickCount() + period;
-    while (Before(deadline) || g_paused) DispatchOne(stage, TimeLeft(deadline));
+// Taken at each deadline, so a new rate holds from the next frame.
+DWORD Period() { return FramePeriod(g_player.header.speed, g_rateShift); }
+
+// Before a frame: ends at the deadline unless paused, one message per look at the clock. True
+// when a step or seek ended it: that frame is now the one shown.
+bool WaitThenShow(const Stage& stage) {
+    DWORD deadline = GetTickCount() + Period();
+    while (Before(deadline) || g_paused) {
+        if (DispatchOne(stage, TimeLeft(deadline))) return true;
+    }
+    return false;
 }
 
 // After the ring frame: at least one message is looked at even when the period is 0.
-void WaitAfterRing(const Stage& stage, DWORD period) {
-    DWORD deadline = GetTickCount() + period;
+bool WaitAfterRing(const Stage& stage) {
+    DWORD deadline = GetTickCount() + Period();
     do {
-        DispatchOne(stage, TimeLeft(deadline));
+        if (DispatchOne(stage, TimeLeft(deadline))) return true;
     } while (Before(deadline) || g_paused);
+    return false;
 }
 
-void PlayPasses(const Stage& stage, std::int16_t frames, DWORD period) {
+// With Play Once, the last frame of the pass is where playback ends.
+bool OnceEnds(std::int16_t frames) { return g_playOnce && frames >= 1 && g_player.curFrame == frames - 1; }
+
+void Advance() {
+    g_player.NextFrame();
+    FrameAdvanced(g_player);
+}
+
+// A pass ends after frame `last`: the first pass shows the ring frame at once after frame N - 1,
+// later passes show frames 2 ... N a period apart. After a step or seek the pass goes on as a
+// later one from the frame shown, so that each frame, the last too, gets its period.
+void PlayPasses(const Stage& stage, std::int16_t frames) {
+    std::int16_t last = static_cast<std::int16_t>(frames - 1);
     do {
-        for (int i = 1; i < frames && !g_stopRequest; ++i) {
-            WaitThenShow(stage, period);
-            g_player.NextFrame();
+        while (!g_stopRequest && (g_player.curFrame < last || OnceEnds(frames))) {
+            if (WaitThenShow(stage)) {
+                last = frames;
+                continue;
+            }
+            if (OnceEnds(frames)) return;
+            Advance();
             // Not a wait: a frame that drew nothing must not push the next deadline back.
-            DispatchOne(stage, 0, PM_REMOVE | PM_NOYIELD);
+            if (DispatchOne(stage, 0, PM_REMOVE | PM_NOYIELD)) last = frames;
         }
-        if (!g_stopRequest) g_player.NextFrame();  // the ring frame, or a quiet read past it
-        WaitAfterRing(stage, period);
-        if (!g_stopRequest) g_player.SeekFrame(1);
+        if (!g_stopRequest) Advance();  // the ring frame, or a quiet read past it
+        if (WaitAfterRing(stage)) {
+            last = frames;
+            continue;
+        }
+        if (!g_stopRequest) {
+            g_player.SeekFrame(1);
+            FrameAdvanced(g_player);
+        }
+        last = frames;
     } while (!g_stopRequest);
 }
 
@@ -167,9 +231,15 @@ void FitWindow(HWND hwnd, int flicWidth, int flicHeight) {
 }  // namespace
 
 void PlayFlic(HWND hwnd, const char* path) {
-    if (g_player.Open(path) == 0) return;
+    if (g_player.Open(path) == 0) {
+        g_seekTo = -1;
+        return;
+    }
     FitWindow(hwnd, g_player.flicWidth, g_player.flicHeight);
-    HDC hdc = GetDC(hwnd);
+    Stage stage{hwnd, GetDC(hwnd), ""};
+    HDC hdc = stage.hdc;
+    GetWindowText(hwnd, stage.title, sizeof stage.title);
+    g_captionFrame = -1;
     RECT client;
     GetClientRect(hwnd, &client);
     client = FitPicture(client, g_player.flicWidth, g_player.flicHeight);
@@ -179,12 +249,18 @@ void PlayFlic(HWND hwnd, const char* path) {
     }
     std::int16_t frames = g_player.header.frames;
     InvalidateRect(hwnd, nullptr, TRUE);
+    BeginSeeking(g_player);
     g_hFrameDib = g_player.Attach(0, &client, hdc);
     if (g_hFrameDib == 0) {
         MessageBox(hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
         g_stopRequest = 1;
+    } else {
+        SeekingAttached(g_player, true);
     }
-    if (!g_stopRequest) PlayPasses(Stage{hwnd, hdc}, frames, g_player.header.speed);
+    if (!g_stopRequest) PlayPasses(stage, frames);
+    EndSeeking();
+    g_seekTo = -1;
+    if (g_captionFrame >= 0) SetWindowText(hwnd, stage.title);
     if (g_hFrameDib != 0) GlobalUnlock(g_hFrameDib);
     g_player.Close();
     ReleaseDC(hwnd, hdc);

@@ -15,6 +15,11 @@ void Put32(BYTE* p, std::uint32_t v) {
 
 }  // namespace
 
+void WriteIndexTable(BYTE* colors) {
+    for (int i = 0; i < 256; ++i) Put16(colors + 2 * i, static_cast<std::uint16_t>(i));
+    std::memset(colors + 512, 0, kColorTableSize - 512);
+}
+
 HGLOBAL FrameBuffer::AllocDib(std::int16_t width, std::int16_t height) {
     std::int32_t pad = RowPad(width);
     // Sign-extended 16-bit sizes: the product always fits in 32 bits.
@@ -36,7 +41,7 @@ HGLOBAL FrameBuffer::AllocDib(std::int16_t width, std::int16_t height) {
     std::memset(p + 20, 0, 12);
     Put32(p + 32, 256);
     Put32(p + 36, 0);
-    for (int i = 0; i < 256; ++i) Put16(p + kDibHeaderSize + 2 * i, static_cast<std::uint16_t>(i));
+    WriteIndexTable(p + kDibHeaderSize);
     GlobalUnlock(block);
     return block;
 }

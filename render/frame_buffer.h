@@ -65,6 +65,10 @@ inline constexpr int kDibHeaderSize = 40;
 inline constexpr int kColorTableSize = 1024;
 inline constexpr int kDibPixelOffset = kDibHeaderSize + kColorTableSize;  // 1064
 
+// The colour table of a new block: the index table (entry i holding i, 16 bits each), then
+// 512 zero bytes.
+void WriteIndexTable(BYTE* colors);
+
 // Bytes of one frame-buffer row: width brought up to a multiple of 4.
 inline constexpr std::int32_t RowPad(std::int32_t width) { return width % 4 == 0 ? 0 : 4 - width % 4; }
 

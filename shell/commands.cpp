@@ -24,6 +24,7 @@ void Run(HWND hwnd) {
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
     g_playing = 0;
+    g_paused = 0;  // a playback started paused may have ended without a resume
     PlaybackEnded(hwnd);
     PlayPendingFile(hwnd);
 }
@@ -80,7 +81,16 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_TOPMOST: ToggleTopMost(hwnd); return 0;
         case IDM_FULLSCREEN: ToggleFullScreen(hwnd); return 0;
         case IDM_INFO: WinHelp(hwnd, "zoetrix.hlp", HELP_INDEX, 0); return 0;
+        case IDM_NEXTFRAME:
+        case IDM_PREVFRAME:
+        case IDM_FIRSTFRAME:
+        case IDM_LASTFRAME:
+        case IDM_FASTER:
+        case IDM_SLOWER:
+        case IDM_NORMALSPEED:
+        case IDM_PLAYONCE: return Navigate(hwnd, id);
         default:
+            if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);
             return 0;  // IDM_TOOLS and unknown ids do nothing
     }

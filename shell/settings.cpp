@@ -81,6 +81,7 @@ void LoadSettings(RECT* rect) {
     rect->bottom = ReadKey("Position", "SizeY", kUnset, 1, 32767);
     g_topMost = ReadKey("Attributes", "Top", 0, 0, 1);
     g_showTitle = ReadKey("Attributes", "Title", 1, 0, 1);
+    g_playOnce = ReadKey("Attributes", "Once", 0, 0, 1);
     if (rect->left != kUnset) {
         KeepOnWorkArea(rect);
         return;
@@ -106,4 +107,6 @@ void SaveSettings(HWND hwnd) {
     WriteKey("Position", "SizeY", rect.bottom - rect.top);
     WriteKey("Attributes", "Title", g_showTitle);
     WriteKey("Attributes", "Top", g_topMost);
+    // Files from before Play Once keep their lines as they were until the user switches it.
+    if (g_playOnceChosen) WriteKey("Attributes", "Once", g_playOnce);
 }

@@ -21,6 +21,19 @@ inline constexpr WPARAM IDM_PREVFILE = 40102;
 inline constexpr WPARAM IDM_RECENTFILE = 40111;
 inline constexpr int kRecentFiles = 8;
 inline constexpr WPARAM IDM_EXPORTGIF = 40040;
+// Finding one's way in the animation (Action menu).
+inline constexpr WPARAM IDM_NEXTFRAME = 40171;
+inline constexpr WPARAM IDM_PREVFRAME = 40172;
+inline constexpr WPARAM IDM_FIRSTFRAME = 40173;
+inline constexpr WPARAM IDM_LASTFRAME = 40174;
+inline constexpr WPARAM IDM_FASTER = 40175;
+inline constexpr WPARAM IDM_SLOWER = 40176;
+inline constexpr WPARAM IDM_NORMALSPEED = 40177;
+inline constexpr WPARAM IDM_PLAYONCE = 40178;
+// Action > Speed: 1/8, 1/4, 1/2, 1, 2, 4 and 8 times the file's speed.
+inline constexpr WPARAM IDM_RATE_1_8 = 40181;
+inline constexpr WPARAM IDM_RATE_1 = 40184;
+inline constexpr WPARAM IDM_RATE_8 = 40187;
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -33,6 +46,9 @@ inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lP
 inline constexpr UINT WMU_GETPALETTE = WM_USER + 2;  // lParam: one WORD
 inline constexpr UINT WMU_GETFRAMEDIB = WM_USER + 3;  // lParam: one WORD
 inline constexpr UINT WMU_GETFRAMESIZE = WM_USER + 4;  // lParam: two WORDs
+// The program's own media controls: show frame wParam (playing on if playing, else opening the
+// file paused there).
+inline constexpr UINT WMU_GOTOFRAME = WM_USER + 17;
 
 // The player's answer to an identification request: 17 characters and a terminating zero.
 inline constexpr char kIdentifyText[] = "Zoetrix FLIC 1.01";
@@ -56,6 +72,7 @@ extern std::int16_t g_fullScreen;
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 BOOL InitApplication(HINSTANCE hInstance);

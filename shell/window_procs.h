@@ -25,3 +25,6 @@ void NotAFlic(HWND hwnd);
 // File > Export as GIF: asks for a file name, then writes one pass of the animation as an
 // animated GIF at the window's width, with a progress dialog that can cancel it.
 void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
+LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
+void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
+void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME

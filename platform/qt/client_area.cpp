@@ -30,6 +30,10 @@ int VirtualKey(int key) {
         case Qt::Key_Down: return VK_DOWN;
         case Qt::Key_PageUp: return VK_PRIOR;
         case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_BracketLeft: return VK_OEM_4;
+        case Qt::Key_BracketRight: return VK_OEM_6;
         case Qt::Key_Shift: return VK_SHIFT;
         case Qt::Key_Control: return VK_CONTROL;
         case Qt::Key_Alt: return VK_MENU;

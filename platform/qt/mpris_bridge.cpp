@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <algorithm>
 #include <deque>
 
 #include "platform/qt/bus_presence.h"
@@ -27,7 +28,8 @@ struct MprisBridge::Impl {
     bool Start();
     void Stop();
     bool Take(const QDBusMessage& call);
-    void Queue(const QString& method);
+    void Queue(const mpris::Request& request);
+    void Seeked(const mpris::PlayerView& view, int frame);
     void Run();
     mpris::PlayerView Poll();
 
@@ -38,7 +40,10 @@ struct MprisBridge::Impl {
     mpris::Track track;
     QString status = "Stopped";
     bool canGo = false;
-    std::deque<QString> waiting;
+    double rate = 1;
+    QString loop = "Track";
+    int pausedAt = -1;  // the frame shown at the last look while paused, else -1
+    std::deque<mpris::Request> waiting;
 };
 
 bool MprisBridge::Impl::Start() {
@@ -65,8 +70,14 @@ mpris::PlayerView MprisBridge::Impl::Poll() {
     if (now != status) changed["PlaybackStatus"] = status = now;
     if (track.Update(view)) changed["Metadata"] = track.Metadata();
     if (mpris::CanGo(view) != canGo) changed["CanGoNext"] = changed["CanGoPrevious"] = canGo = mpris::CanGo(view);
+    if (double r = mpris::Rate(view); r != rate) changed["Rate"] = rate = r;
+    if (QString l = mpris::LoopStatus(view); l != loop) changed["LoopStatus"] = loop = l;
     if (!changed.isEmpty() && !presence.Service().empty())
         presence.Bus().send(mpris::Changed(mpris::kPlayerInterface, changed));
+    // A step while paused moves the position without playing.
+    int paused = view.playing && view.paused ? view.shownFrame : -1;
+    if (paused >= 0 && pausedAt >= 0 && paused != pausedAt) Seeked(view, paused);
+    pausedAt = paused;
     return view;
 }
 
@@ -74,24 +85,38 @@ mpris::PlayerView MprisBridge::Impl::Poll() {
 bool MprisBridge::Impl::Take(const QDBusMessage& call) {
     if (!mpris::IsOurs(call)) return false;
     mpris::PlayerView view = Poll();
-    std::function<void(const QString&)> queue = [this](const QString& method) { Queue(method); };
+    std::function<void(const mpris::Request&)> queue = [this](const mpris::Request& request) { Queue(request); };
     presence.Bus().send(mpris::Answer(call, mpris::Context{view, track, queue}));
     return true;
 }
 
-void MprisBridge::Impl::Queue(const QString& method) {
+void MprisBridge::Impl::Queue(const mpris::Request& request) {
     if (waiting.size() >= kMaxWaiting) return;
-    waiting.push_back(method);
+    waiting.push_back(request);
     window.ScheduleRun();
+}
+
+void MprisBridge::Impl::Seeked(const mpris::PlayerView& view, int frame) {
+    if (view.playing && view.paused) pausedAt = frame;  // so that the next look does not announce it again
+    if (presence.Service().empty()) return;
+    QDBusMessage signal = QDBusMessage::createSignal(mpris::kObjectPath, mpris::kPlayerInterface, "Seeked");
+    signal << QVariant::fromValue<qlonglong>(static_cast<qlonglong>(frame) * std::max(view.periodMs, 0L) * 1000);
+    presence.Bus().send(signal);
 }
 
 // One command per message of the loop, chosen from the flags as they are now; the next run
 // is posted after the command, so it sees what the command did.
 void MprisBridge::Impl::Run() {
     if (waiting.empty()) return;
-    QString method = waiting.front();
+    mpris::Request request = waiting.front();
     waiting.pop_front();
-    if (auto command = mpris::CommandFor(method, link.view())) link.post(*command);
+    mpris::PlayerView view = link.view();
+    if (mpris::Controls(request.method)) {
+        if (auto command = mpris::CommandFor(request.method, view)) link.post(*command);
+    } else if (auto order = mpris::OrderFor(request, view)) {
+        link.order(*order);
+        if (order->kind == mpris::Order::Kind::GoTo) Seeked(view, order->value);
+    }
     if (!waiting.empty()) window.ScheduleRun();
 }
 

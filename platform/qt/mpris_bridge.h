@@ -3,7 +3,8 @@
 // org.mpris.MediaPlayer2.zoetrix.instance<PID>; object /org/mpris/MediaPlayer2.
 //
 // Play, Pause, PlayPause, Stop, Next and Previous post the menu commands to the main window;
-// the others do nothing. PlaybackStatus, Metadata, CanGoNext and CanGoPrevious follow the player, looked at each time the program is
+// Seek, SetPosition and writing Rate or LoopStatus ask the player for a frame, a rate or Play
+// Once (Seeked follows a seek, and a step while paused); the others do nothing. PlaybackStatus, Metadata, CanGoNext and CanGoPrevious follow the player, looked at each time the program is
 // about to sleep, and changes are announced with PropertiesChanged.
 #pragma once
 
@@ -20,6 +21,7 @@ struct MprisLink {
     std::function<mpris::PlayerView()> view;  // read at each call and each poll
     std::function<void(mpris::Command)>
         post;  // posts the menu command; called from the message loop
+    std::function<void(const mpris::Order&)> order;  // likewise, a frame, a rate or Play Once
 };
 
 class MprisBridge {

@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusError>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QStringList>
 
@@ -44,6 +45,33 @@ std::optional<QVariantMap> PropertiesOf(const QString& interface, const Context&
     return std::nullopt;
 }
 
+// Rate, LoopStatus and Volume may be written; with no volume control, writing it changes nothing.
+QDBusMessage SetProperty(const QDBusMessage& call, const QString& name, const QVariant& value, const Context& context) {
+    if (name == "Volume") return call.createReply();
+    if (name == "Rate") {
+        if (value.metaType().id() != QMetaType::Double) return InvalidArgs(call, "Rate is a double");
+        double rate = value.toDouble();
+        // A rate of 0 asks for a pause.
+        if (rate == 0) {
+            context.queue({"Pause", {}});
+            return call.createReply();
+        }
+        if (!RateShiftFor(rate)) return InvalidArgs(call, "Rate wants a number above 0");
+        context.queue({"Rate", rate});
+        return call.createReply();
+    }
+    if (name == "LoopStatus") {
+        QString status = value.toString();
+        if (value.metaType().id() != QMetaType::QString ||
+            (status != "None" && status != "Track" && status != "Playlist"))
+            return InvalidArgs(call, "LoopStatus is None, Track or Playlist");
+        // One file is the whole playlist: looping it is looping the track.
+        context.queue({"LoopStatus", status});
+        return call.createReply();
+    }
+    return call.createErrorReply(QDBusError::PropertyReadOnly, "read-only property");
+}
+
 QDBusMessage Properties(const QDBusMessage& call, const Context& context) {
     const QString member = call.member();
     const QList<QVariant> args = call.arguments();
@@ -62,9 +90,7 @@ QDBusMessage Properties(const QDBusMessage& call, const Context& context) {
         return call.createErrorReply(QDBusError::UnknownProperty, "no such property");
     if (member == "Get")
         return call.createReply(QVariant::fromValue(QDBusVariant(properties->value(name))));
-    // Rate and Volume may be written; with one rate and no volume control, writing changes nothing.
-    if (name == "Rate" || name == "Volume") return call.createReply();
-    return call.createErrorReply(QDBusError::PropertyReadOnly, "read-only property");
+    return SetProperty(call, name, args.at(2).value<QDBusVariant>().variant(), context);
 }
 
 }  // namespace
@@ -92,6 +118,7 @@ QString Introspection() {
         "<property name=\"PlaybackStatus\" type=\"s\" access=\"read\"/>"
         "<property name=\"Rate\" type=\"d\" access=\"readwrite\"/>"
         "<property name=\"Metadata\" type=\"a{sv}\" access=\"read\"/>"
+        "<property name=\"LoopStatus\" type=\"s\" access=\"readwrite\"/>"
         "<property name=\"Volume\" type=\"d\" access=\"readwrite\"/>"
         "<property name=\"Position\" type=\"x\" access=\"read\"/>"
         "<property name=\"MinimumRate\" type=\"d\" access=\"read\"/>"
@@ -120,7 +147,13 @@ QDBusMessage Answer(const QDBusMessage& call, const Context& context) {
     if (call.signature() != method->signature)
         return InvalidArgs(
             call, QString("takes (%1), not (%2)").arg(method->signature, call.signature()));
-    if (Controls(call.member())) context.queue(call.member());
+    const QList<QVariant> args = call.arguments();
+    if (Controls(call.member())) context.queue({call.member(), {}});
+    if (call.member() == "Seek") context.queue({"Seek", args.at(0)});
+    // A position for another track than the current one is stale, and is dropped.
+    if (call.member() == "SetPosition" && args.at(0).value<QDBusObjectPath>().path() == context.track.TrackId() &&
+        !context.track.TrackId().isEmpty())
+        context.queue({"SetPosition", args.at(1)});
     return call.createReply();
 }
 

@@ -13,8 +13,9 @@ inline constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
 struct Context {
     const PlayerView& view;
     const Track& track;
-    // Queues a controlling method; its command is chosen when the message loop runs it.
-    const std::function<void(const QString& method)>& queue;
+    // Queues a request that changes the player; what it does is chosen when the message loop
+    // runs it.
+    const std::function<void(const Request& request)>& queue;
 };
 
 QString Introspection();

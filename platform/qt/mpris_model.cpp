@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 namespace qtbackend::mpris {
 
@@ -34,6 +36,46 @@ std::optional<Command> CommandFor(const QString& method, const PlayerView& view)
     return std::nullopt;
 }
 
+qlonglong Position(const PlayerView& view) {
+    if (!view.playing || view.periodMs <= 0) return 0;
+    return static_cast<qlonglong>(view.shownFrame) * view.periodMs * 1000;
+}
+
+double Rate(const PlayerView& view) { return std::ldexp(1.0, std::clamp(view.rateShift, -3, 3)); }
+
+QString LoopStatus(const PlayerView& view) { return view.playOnce ? "None" : "Track"; }
+
+int FrameAt(const PlayerView& view, qlonglong us) {
+    int last = std::max(view.frames, 1) - 1;
+    if (view.periodMs <= 0 || us <= 0) return 0;
+    qlonglong frame = us / (static_cast<qlonglong>(view.periodMs) * 1000);
+    return static_cast<int>(std::min<qlonglong>(frame, last));
+}
+
+std::optional<int> RateShiftFor(double rate) {
+    if (!std::isfinite(rate) || rate <= 0) return std::nullopt;
+    rate = std::clamp(rate, kMinimumRate, kMaximumRate);
+    return static_cast<int>(std::lround(std::log2(rate)));
+}
+
+std::optional<Order> OrderFor(const Request& request, const PlayerView& view) {
+    const QString& method = request.method;
+    if (method == "Seek")
+        return Order{Order::Kind::GoTo, FrameAt(view, Position(view) + request.value.toLongLong())};
+    if (method == "SetPosition") return Order{Order::Kind::GoTo, FrameAt(view, request.value.toLongLong())};
+    if (method == "Rate") {
+        auto shift = RateShiftFor(request.value.toDouble());
+        if (!shift || *shift == view.rateShift) return std::nullopt;
+        return Order{Order::Kind::Rate, *shift};
+    }
+    if (method == "LoopStatus") {
+        bool once = request.value.toString() == "None";
+        if (once == view.playOnce) return std::nullopt;
+        return Order{Order::Kind::TogglePlayOnce};
+    }
+    return std::nullopt;
+}
+
 bool Track::Update(const PlayerView& view) {
     bool changed = false;
     if (view.file != file_) {
@@ -44,22 +86,28 @@ bool Track::Update(const PlayerView& view) {
     }
     bool sizes = view.shown && !file_.empty();
     if (sizes &&
-        (!sized_ || width_ != view.width || height_ != view.height || frames_ != view.frames)) {
+        (!sized_ || width_ != view.width || height_ != view.height || frames_ != view.frames ||
+         periodMs_ != view.periodMs)) {
         sized_ = true;
         width_ = view.width;
         height_ = view.height;
         frames_ = view.frames;
+        periodMs_ = view.periodMs;
         changed = true;
     }
     return changed;
+}
+
+QString Track::TrackId() const {
+    if (file_.empty()) return {};
+    return QString("/org/zoetrix/Zoetrix/track/%1").arg(number_);
 }
 
 QVariantMap Track::Metadata() const {
     if (file_.empty()) return {};
     QString path = QFileInfo(QFile::decodeName(file_.c_str())).absoluteFilePath();
     QVariantMap map{
-        {"mpris:trackid", QVariant::fromValue(QDBusObjectPath(
-                              QString("/org/zoetrix/Zoetrix/track/%1").arg(number_)))},
+        {"mpris:trackid", QVariant::fromValue(QDBusObjectPath(TrackId()))},
         {"xesam:url", QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
         {"xesam:title", QFileInfo(path).fileName()},
     };
@@ -67,6 +115,8 @@ QVariantMap Track::Metadata() const {
         map["zoetrix:width"] = width_;
         map["zoetrix:height"] = height_;
         map["zoetrix:frames"] = frames_;
+        // One pass: the frames, not the ring frame that leads back to the first.
+        map["mpris:length"] = QVariant::fromValue<qlonglong>(static_cast<qlonglong>(std::max(frames_, 1)) * std::max(periodMs_, 0L) * 1000);
     }
     return map;
 }
@@ -87,16 +137,17 @@ QVariantMap PlayerProperties(const PlayerView& view, const Track& track) {
     return {
         {"PlaybackStatus", PlaybackStatus(view)},
         {"Metadata", track.Metadata()},
-        {"Rate", 1.0},
-        {"MinimumRate", 1.0},
-        {"MaximumRate", 1.0},
+        {"Rate", Rate(view)},
+        {"MinimumRate", kMinimumRate},
+        {"MaximumRate", kMaximumRate},
+        {"LoopStatus", LoopStatus(view)},
         {"Volume", 1.0},
-        {"Position", QVariant::fromValue<qlonglong>(0)},  // no seeking, so no position either
+        {"Position", QVariant::fromValue<qlonglong>(Position(view))},
         {"CanGoNext", CanGo(view)},
         {"CanGoPrevious", CanGo(view)},
         {"CanPlay", true},
         {"CanPause", true},
-        {"CanSeek", false},
+        {"CanSeek", true},
         {"CanControl", true},
     };
 }

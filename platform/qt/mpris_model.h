@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <optional>
 #include <string>
@@ -21,7 +22,43 @@ struct PlayerView {
     int width = 0;
     int height = 0;
     int frames = 0;
+    // Where playback is: the frame on screen (or asked for), the file's period, the rate as a
+    // power of two and Play Once.
+    int shownFrame = 0;
+    long periodMs = 0;
+    int rateShift = 0;
+    bool playOnce = false;
 };
+
+// A call that changes the player, run later from the message loop: a controlling method (no
+// value), Seek (the offset in us), SetPosition (the position in us), Rate (the rate asked for) or
+// LoopStatus (the status asked for).
+struct Request {
+    QString method;
+    QVariant value;
+};
+
+// What the bridge asks of the player beyond the menu commands: show a frame, take a rate
+// (2^value times the file's speed), switch Play Once.
+struct Order {
+    enum class Kind { GoTo, Rate, TogglePlayOnce };
+    Kind kind;
+    int value = 0;
+};
+
+inline constexpr double kMinimumRate = 0.125;
+inline constexpr double kMaximumRate = 8;
+
+qlonglong Position(const PlayerView& view);  // in us: the frame shown times the period
+double Rate(const PlayerView& view);
+QString LoopStatus(const PlayerView& view);  // "Track" while looping, "None" with Play Once
+// The frame at `us` microseconds into a pass, rounded down and clamped to the pass.
+int FrameAt(const PlayerView& view, qlonglong us);
+// The nearest rate the player has (a power of two from 1/8 to 8); none for a rate below 0,
+// not a number or infinite. 0 is not a rate: a client that sets it asks for a pause.
+std::optional<int> RateShiftFor(double rate);
+// The order a Seek, SetPosition, Rate or LoopStatus request becomes, decided when it runs.
+std::optional<Order> OrderFor(const Request& request, const PlayerView& view);
 
 enum class Command { Run, Pause, Stop, Next, Previous };
 
@@ -40,6 +77,7 @@ class Track {
     // True when the metadata changed.
     bool Update(const PlayerView& view);
     QVariantMap Metadata() const;
+    QString TrackId() const;  // the object path of the current track; empty with no file
 
   private:
     std::string file_;
@@ -48,6 +86,7 @@ class Track {
     int width_ = 0;
     int height_ = 0;
     int frames_ = 0;
+    long periodMs_ = 0;
 };
 
 QVariantMap RootProperties();

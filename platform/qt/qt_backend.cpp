@@ -133,6 +133,7 @@ void QtBackend::WindowChanged(const platform::Window& window, platform::WindowCh
         case platform::WindowChange::ZOrder: top->ApplyStyle(window); break;
         case platform::WindowChange::Menu: top->ApplyMenu(window); break;
         case platform::WindowChange::Visibility: top->ApplyVisibility(window); break;
+        case platform::WindowChange::Text: top->setWindowTitle(QString::fromStdString(window.title)); break;
     }
 }
 

@@ -1,6 +1,7 @@
 // Accelerator tables from accelerator resources. The text format, one entry a line:
 //   VK_SPACE 40009              a named key and the command id it sends,
-//   "O" 40005 CONTROL           a letter or digit; SHIFT, CONTROL and ALT must be held.
+//   "O" 40005 CONTROL           a letter or digit; SHIFT, CONTROL and ALT must be held,
+//   "]" 40105                   or a bracket, by the key that types it on a US keyboard.
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,7 @@ std::optional<int> NamedKey(const std::string& name) {
         {"VK_BACK", VK_BACK},   {"VK_TAB", VK_TAB},     {"VK_RETURN", VK_RETURN}, {"VK_ESCAPE", VK_ESCAPE},
         {"VK_SPACE", VK_SPACE}, {"VK_LEFT", VK_LEFT},   {"VK_UP", VK_UP},         {"VK_RIGHT", VK_RIGHT},
         {"VK_DOWN", VK_DOWN},   {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT},
+        {"VK_HOME", VK_HOME},   {"VK_END", VK_END},
     };
     if (auto it = kNames.find(name); it != kNames.end()) return it->second;
     // VK_F1 ... VK_F12
@@ -43,6 +45,8 @@ std::optional<int> KeyOf(const resource_text::Token& token) {
     if (!token.quoted) return NamedKey(token.text);
     if (token.text.size() != 1) return std::nullopt;
     char c = token.text[0];
+    if (c == '[') return VK_OEM_4;
+    if (c == ']') return VK_OEM_6;
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
     return std::nullopt;

@@ -123,6 +123,10 @@ void AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu);
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
 HMENU GetMenu(HWND hwnd);
+// The caption. SetWindowText copies `text`; GetWindowText copies at most size - 1 characters
+// and a zero, and returns the characters copied (0 for an unknown window).
+BOOL SetWindowText(HWND hwnd, LPCSTR text);
+int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 // Shows `menu` as the menu bar (0 removes it); the window rectangle stays, the client area
 // changes. The menu that was shown is not destroyed.
 BOOL SetMenu(HWND hwnd, HMENU menu);
@@ -239,11 +243,15 @@ inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_PRIOR = 0x21;  // Page Up
 inline constexpr int VK_NEXT = 0x22;  // Page Down
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
 inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_F1 = 0x70;  // F2 ... F12 follow; letters and digits are their capitals
+inline constexpr int VK_OEM_4 = 0xDB;  // the key of '[' on a US keyboard
+inline constexpr int VK_OEM_6 = 0xDD;  // the key of ']'
 
 // Negative while the key was down as of the last keyboard message taken from the queue.
 int GetKeyState(int virtualKey);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/handles.h"
 #include "platform/user/geometry.h"
@@ -108,4 +109,23 @@ BOOL DestroyWindow(HWND hwnd) {
     user_internal::PurgeMessages(hwnd);
     user_internal::RemoveWindow(hwnd);
     return TRUE;
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+    Window* window = user_internal::FindMutable(hwnd);
+    if (window == nullptr) return FALSE;
+    std::string title = text != nullptr ? text : "";
+    if (title == window->title) return TRUE;
+    window->title = std::move(title);
+    platform::CurrentBackend().WindowChanged(*window, platform::WindowChange::Text);
+    return TRUE;
+}
+
+int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
+    const Window* window = platform::FindWindow(hwnd);
+    if (window == nullptr || buffer == nullptr || size <= 0) return 0;
+    std::size_t n = std::min<std::size_t>(window->title.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, window->title.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }

@@ -144,6 +144,49 @@ TEST_F(MprisOnBus, ChangesAreAnnounced) {
     follow.waitForFinished(5000);
 }
 
+// Position in seconds as playerctl prints it, as a whole number of milliseconds.
+int PositionMs() { return qRound(Ctl({"position"}).out.trimmed().toDouble() * 1000); }
+
+// 40 frames 50 ms apart: one second is frame 20. Seeks go to the frame at that time, Seeked
+// follows them, and Loop is Play Once the other way round.
+TEST_F(MprisOnBus, PositionSeeksAndLoopStatus) {
+    QString path = dir_.filePath("forty.flc");
+    ASSERT_EQ(RunTool(FLICGEN, {"--frames", "40", "--width", "64", "--height", "40", "--speed", "50", path}).code, 0);
+    Player player(ZOETRIX_APP, dir_.path(), {path}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    EXPECT_TRUE(Metadata(Ctl({"metadata"}).out)["mpris:length"] == "2000000") << Ctl({"metadata"}).out.toStdString();
+    Ctl({"pause"});
+    ASSERT_TRUE(StatusBecomes("Paused"));
+
+    QProcess follow;  // the Seeked signals as they come
+    follow.start("dbus-monitor", {"--session", "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked'"});
+    ASSERT_TRUE(follow.waitForStarted());
+    QThread::msleep(300);
+    EXPECT_EQ(Ctl({"position", "1"}).code, 0);
+    EXPECT_TRUE(WaitFor([] { return PositionMs() == 1000; })) << PositionMs();
+    EXPECT_EQ(Ctl({"position", "0.26+"}).code, 0);  // relative: 1.26 s is within frame 25
+    EXPECT_TRUE(WaitFor([] { return PositionMs() == 1250; })) << PositionMs();
+    EXPECT_EQ(Ctl({"position", "99"}).code, 0);  // past the end: the last frame
+    EXPECT_TRUE(WaitFor([] { return PositionMs() == 1950; })) << PositionMs();
+    EXPECT_EQ(Status(), "Paused");
+    QString seen;
+    EXPECT_TRUE(WaitFor([&] {
+        follow.waitForReadyRead(50);
+        seen += QString::fromUtf8(follow.readAllStandardOutput());
+        return seen.count("int64 ") >= 3;
+    })) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("int64 1000000") && seen.contains("int64 1250000") && seen.contains("int64 1950000"))
+        << seen.toStdString();
+    follow.kill();
+    follow.waitForFinished(5000);
+
+    EXPECT_EQ(Ctl({"loop"}).out.trimmed(), "Track");
+    EXPECT_EQ(Ctl({"loop", "None"}).code, 0);
+    EXPECT_TRUE(WaitFor([] { return Ctl({"loop"}).out.trimmed() == "None"; }));
+    EXPECT_EQ(Ctl({"loop", "Track"}).code, 0);
+    EXPECT_TRUE(WaitFor([] { return Ctl({"loop"}).out.trimmed() == "Track"; }));
+}
+
 // Next and Previous walk the folder of the file on show: a.flc, b.flc, clip#1.flc, and a text
 // file and the settings passed over.
 TEST_F(MprisOnBus, NextAndPreviousStepThroughTheFolder) {
@@ -191,7 +234,20 @@ TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
     EXPECT_EQ(GetProperty(root, "DesktopEntry").out.trimmed(), "(<'org.zoetrix.Zoetrix'>,)");
     EXPECT_EQ(GetProperty(root, "SupportedMimeTypes").out.trimmed(), "(<['video/x-flic']>,)");
     EXPECT_EQ(GetProperty(root, "CanQuit").out.trimmed(), "(<false>,)");
-    EXPECT_EQ(GetProperty(media, "CanSeek").out.trimmed(), "(<false>,)");
+    EXPECT_EQ(GetProperty(media, "CanSeek").out.trimmed(), "(<true>,)");
+    EXPECT_EQ(GetProperty(media, "MinimumRate").out.trimmed(), "(<0.125>,)");
+    EXPECT_EQ(GetProperty(media, "MaximumRate").out.trimmed(), "(<8.0>,)");
+    auto set = [](const QString& name, const QString& value) {
+        return Gdbus("org.freedesktop.DBus.Properties.Set", {"org.mpris.MediaPlayer2.Player", name, value});
+    };
+    EXPECT_EQ(set("Rate", "<2.0>").code, 0);
+    EXPECT_TRUE(WaitFor([&] { return GetProperty(media, "Rate").out.trimmed() == "(<2.0>,)"; }));
+    EXPECT_EQ(set("Rate", "<3.0>").code, 0);  // the nearest rate there is
+    EXPECT_TRUE(WaitFor([&] { return GetProperty(media, "Rate").out.trimmed() == "(<4.0>,)"; }));
+    EXPECT_NE(set("Rate", "<-1.0>").code, 0);
+    EXPECT_NE(set("Rate", "<'fast'>").code, 0);
+    EXPECT_NE(set("LoopStatus", "<'Sometimes'>").code, 0);
+    EXPECT_NE(set("Position", "<int64 5>").code, 0);  // read-only
     EXPECT_EQ(GetProperty(media, "CanControl").out.trimmed(), "(<true>,)");
     EXPECT_EQ(GetProperty(media, "CanGoNext").out.trimmed(), "(<true>,)");
     EXPECT_EQ(GetProperty(media, "CanGoPrevious").out.trimmed(), "(<true>,)");

@@ -31,8 +31,8 @@ class MprisCalls : public ::testing::Test {
     }();
     Track track_;
     QStringList queued_;
-    std::function<void(const QString&)> queue_ = [this](const QString& method) {
-        queued_ << method;
+    std::function<void(const Request&)> queue_ = [this](const Request& request) {
+        queued_ << request.method;
     };
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDBusObjectPath>
 #include <QDir>
+#include <cmath>
 
 #include "platform/qt/mpris_model.h"
 
@@ -139,6 +140,83 @@ TEST(MprisModel, AnotherFileIsAnotherTrackWithoutTheOldSizes) {
     EXPECT_EQ(meta["mpris:trackid"].value<QDBusObjectPath>().path(),
               "/org/zoetrix/Zoetrix/track/2");
     EXPECT_FALSE(meta.contains("zoetrix:width"));
+}
+
+// 40 frames 50 ms apart, frame `shown` on screen.
+PlayerView At(int shown, bool paused = true) {
+    PlayerView view = Showing("/a.flc", 320, 200, 40);
+    view.paused = paused;
+    view.shownFrame = shown;
+    view.periodMs = 50;
+    return view;
+}
+
+TEST(MprisModel, PositionIsTheFrameShownTimesThePeriod) {
+    EXPECT_EQ(qtbackend::mpris::Position(At(20)), 1000000);
+    EXPECT_EQ(qtbackend::mpris::Position(At(0)), 0);
+    PlayerView stopped = At(20);
+    stopped.playing = false;
+    EXPECT_EQ(qtbackend::mpris::Position(stopped), 0);
+    Track track;
+    track.Update(At(3));
+    EXPECT_EQ(track.Metadata().value("mpris:length").toLongLong(), 2000000);  // one pass of 40 frames
+    EXPECT_EQ(PlayerProperties(At(3), track).value("Position").toLongLong(), 150000);
+    EXPECT_TRUE(PlayerProperties(At(3), track).value("CanSeek").toBool());
+}
+
+TEST(MprisModel, SeeksGoToTheFrameAtThatTimeRoundedDownWithinThePass) {
+    using qtbackend::mpris::Order;
+    using qtbackend::mpris::OrderFor;
+    using qtbackend::mpris::Request;
+    struct Case {
+        Request request;
+        int frame;
+    } cases[] = {
+        {{"SetPosition", qlonglong{1000000}}, 20}, {{"SetPosition", qlonglong{1049999}}, 20},
+        {{"SetPosition", qlonglong{-5}}, 0},       {{"SetPosition", qlonglong{99000000}}, 39},
+        {{"Seek", qlonglong{250000}}, 25},         {{"Seek", qlonglong{-2000000}}, 0},
+        {{"Seek", qlonglong{3000000}}, 39},
+    };
+    for (const Case& c : cases) {
+        auto order = OrderFor(c.request, At(20));
+        ASSERT_TRUE(order) << c.request.method.toStdString();
+        EXPECT_EQ(order->kind, Order::Kind::GoTo);
+        EXPECT_EQ(order->value, c.frame) << c.request.method.toStdString() << " " << c.request.value.toLongLong();
+    }
+    PlayerView still = At(20);
+    still.periodMs = 0;  // every frame at time 0
+    EXPECT_EQ(OrderFor({"SetPosition", qlonglong{1000000}}, still)->value, 0);
+}
+
+TEST(MprisModel, RatesAreThePowersOfTwoTheSpeedMenuHas) {
+    using qtbackend::mpris::RateShiftFor;
+    EXPECT_EQ(RateShiftFor(2.0), 1);
+    EXPECT_EQ(RateShiftFor(0.125), -3);
+    EXPECT_EQ(RateShiftFor(0.01), -3);  // clamped to the slowest
+    EXPECT_EQ(RateShiftFor(100), 3);
+    EXPECT_EQ(RateShiftFor(1.3), 0);  // the nearest on a log scale
+    EXPECT_EQ(RateShiftFor(3.0), 2);
+    EXPECT_FALSE(RateShiftFor(-1));
+    EXPECT_FALSE(RateShiftFor(0));
+    EXPECT_FALSE(RateShiftFor(std::nan("")));
+    PlayerView view = At(0);
+    view.rateShift = 1;
+    EXPECT_EQ(PlayerProperties(view, Track{}).value("Rate").toDouble(), 2.0);
+    EXPECT_FALSE(qtbackend::mpris::OrderFor({"Rate", 2.0}, view));  // nothing to change
+    EXPECT_EQ(qtbackend::mpris::OrderFor({"Rate", 0.5}, view)->value, -1);
+}
+
+TEST(MprisModel, LoopStatusIsPlayOnceTheOtherWayRound) {
+    using qtbackend::mpris::OrderFor;
+    PlayerView view = At(0);
+    EXPECT_EQ(PlayerProperties(view, Track{}).value("LoopStatus").toString(), "Track");
+    EXPECT_TRUE(OrderFor({"LoopStatus", QString("None")}, view));
+    EXPECT_FALSE(OrderFor({"LoopStatus", QString("Track")}, view));
+    EXPECT_FALSE(OrderFor({"LoopStatus", QString("Playlist")}, view));
+    view.playOnce = true;
+    EXPECT_EQ(PlayerProperties(view, Track{}).value("LoopStatus").toString(), "None");
+    EXPECT_TRUE(OrderFor({"LoopStatus", QString("Playlist")}, view));
+    EXPECT_FALSE(OrderFor({"LoopStatus", QString("None")}, view));
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ start() {  # start ARGS...: the player, in the background, in $work
 window() {  # the id of the visible main window, waiting for it; a style change makes a new one
   local id
   for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name '^Zoetrix$' 2>/dev/null | head -1 || true)
+    id=$(xdotool search --onlyvisible --name '^Zoetrix( - .+)?$' 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
-  for id in $(xdotool search --name '^Zoetrix$' 2>/dev/null || true); do
+  for id in $(xdotool search --name '^Zoetrix( - .+)?$' 2>/dev/null || true); do
     xwininfo -id "$id" | grep -E 'Map State|Absolute|Width|Height' >&2 || true
   done
   fail "no window named Zoetrix"

@@ -167,6 +167,20 @@ TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     EXPECT_GE(std::stoi(play.keys["frames"]), 1);
     for (const char* key : {"median_dev_ms", "p99_dev_ms", "cpu_s", "wall_s"}) EXPECT_EQ(play.keys.count(key), 1u) << key;
     EXPECT_GT(std::stod(play.keys["wakeups_per_s"]), 0.0);  // at least the waits for frames
+
+    ToolRun seeks = Tool("bench " + path + " --loops 2 --seeks 9");
+    ASSERT_EQ(seeks.exitCode, 0) << seeks.err;
+    EXPECT_EQ(seeks.keys["frames"], "9");
+    for (const char* key : {"pass_ms", "seek_ms_median", "seek_ms_max", "seek_memory_mb"})
+        EXPECT_EQ(seeks.keys.count(key), 1u) << key;
+    EXPECT_LE(std::stod(seeks.keys["seek_ms_median"]), std::stod(seeks.keys["seek_ms_max"]));
+    EXPECT_GT(std::stod(seeks.keys["seek_memory_mb"]), 0.0);
+    EXPECT_EQ(bench.keys.count("pass_ms"), 0u);  // only with --seeks
+    ToolRun faster = Tool("play " + path + " --seconds 1 --rate 8");
+    ASSERT_EQ(faster.exitCode, 0) << faster.err;
+    EXPECT_EQ(faster.keys["period_ms"], "8");  // 70 / 8, truncated
+    ToolRun slower = Tool("play " + path + " --seconds 1 --rate 1/2");
+    EXPECT_EQ(slower.keys["period_ms"], "140");
 }
 
 // Each refusal is one line that names the command and what was wrong.
@@ -192,6 +206,9 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         {"bench " + notFlic + " --width 0", "--width wants 1 ... 32767"},
         {"play /nonexistent/a.fli", "play: '/nonexistent/a.fli': No such file"},
         {"play", "no FILE given"},
+        {"play " + notFlic + " --rate 3", "--rate wants 1/8, 1/4, 1/2, 1, 2, 4 or 8"},
+        {"play " + notFlic + " --rate", "--rate wants a value"},
+        {"bench " + notFlic + " --seeks 0", "--seeks wants 1 ... 1000000"},
         {"nonsense", "unknown command 'nonsense'"},
         {"export " + notFlic + " --format gif --out /tmp/never.gif", "export: '" + notFlic + "': not a FLIC file"},
         {"export " + notFlic + " --format gif", "--out OUT.gif is needed"},

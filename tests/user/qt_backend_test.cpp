@@ -94,12 +94,27 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&File/-",
                          "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
-                         "&Action/Top &Most=40013",     "&Action/&Full Screen\tF11=40201", "&Action/-",
+                         "&Action/-",                   "&Action/&Next Frame\tRight=40171",
+                         "&Action/Pre&vious Frame\tLeft=40172", "&Action/&First Frame\tHome=40173",
+                         "&Action/&Last Frame\tEnd=40174", "&Action/-",
+                         "&Action/F&aster\t]=40175",    "&Action/Slo&wer\t[=40176",
+                         "&Action/Normal Spee&d\tBackspace=40177", "&Action/Sp&eed=",
+                         "&Action/Play &Once=40178",    "&Action/Top &Most=40013",
+                         "&Action/&Full Screen\tF11=40201", "&Action/-",
                          "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
                          "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);
 
-    bar->actions()[1]->menu()->actions()[3]->trigger();  // Top Most
+    QMenu* speed = bar->actions()[1]->menu()->actions()[12]->menu();
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->actions().size(), 7);
+    speed->actions()[4]->trigger();  // 2x
+    MSG rate{};
+    ASSERT_EQ(GetMessage(&rate, 0, 0, 0), 1);
+    EXPECT_EQ(rate.message, WM_COMMAND);
+    EXPECT_EQ(rate.wParam, 40185);
+
+    bar->actions()[1]->menu()->actions()[14]->trigger();  // Top Most
     MSG msg{};
     ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
     EXPECT_EQ(msg.message, WM_COMMAND);
@@ -166,6 +181,9 @@ TEST_F(QtDesktop, KeysReachTheWindowAsVirtualKeysWithTheirModifiers) {
         {Qt::Key_O, Qt::ControlModifier, WM_KEYDOWN, 'O', true}, {Qt::Key_Space, Qt::NoModifier, WM_KEYDOWN, VK_SPACE, false},
         {Qt::Key_Enter, Qt::KeypadModifier, WM_KEYDOWN, VK_RETURN, false}, {Qt::Key_F1, Qt::NoModifier, WM_KEYDOWN, VK_F1, false},
         {Qt::Key_Escape, Qt::AltModifier, WM_SYSKEYDOWN, VK_ESCAPE, false},
+        {Qt::Key_Home, Qt::NoModifier, WM_KEYDOWN, VK_HOME, false}, {Qt::Key_End, Qt::NoModifier, WM_KEYDOWN, VK_END, false},
+        {Qt::Key_BracketLeft, Qt::NoModifier, WM_KEYDOWN, VK_OEM_4, false},
+        {Qt::Key_BracketRight, Qt::NoModifier, WM_KEYDOWN, VK_OEM_6, false},
     };
     for (const Case& c : cases) {
         QKeyEvent press(QEvent::KeyPress, c.qtKey, c.modifiers);

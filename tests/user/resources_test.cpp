@@ -33,13 +33,29 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&File", "Export as &GIF...\tCtrl+E", 40040}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
-        {"&Action", "Top &Most", 40013},     {"&Action", "&Full Screen\tF11", 40201},
+        {"&Action", "", 0},                  {"&Action", "&Next Frame\tRight", 40171},
+        {"&Action", "Pre&vious Frame\tLeft", 40172}, {"&Action", "&First Frame\tHome", 40173},
+        {"&Action", "&Last Frame\tEnd", 40174}, {"&Action", "", 0},
+        {"&Action", "F&aster\t]", 40175},    {"&Action", "Slo&wer\t[", 40176},
+        {"&Action", "Normal Spee&d\tBackspace", 40177}, {"&Action", "Sp&eed", 0},
+        {"&Action", "Play &Once", 40178},    {"&Action", "Top &Most", 40013},
+        {"&Action", "&Full Screen\tF11", 40201},
         {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
     EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[5].separator);
+
+    const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[1].popup);
+    const platform::Menu* speed = platform::FindMenu(action->items[12].popup);
+    ASSERT_NE(speed, nullptr);
+    std::vector<std::pair<std::string, WORD>> rates;
+    for (const auto& item : speed->items) rates.emplace_back(item.text, item.id);
+    std::vector<std::pair<std::string, WORD>> expectedRates{{"1/8x", 40181}, {"1/4x", 40182}, {"1/2x", 40183},
+                                                            {"1x", 40184},   {"2x", 40185},   {"4x", 40186},
+                                                            {"8x", 40187}};
+    EXPECT_EQ(rates, expectedRates);
 }
 
 TEST(Resources, MenusChangeByPositionAndDestroyWhatTheyDrop) {

@@ -14,14 +14,30 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: zoetrix-tool play FILE [--width W] [--seconds S]";
+constexpr const char* kUsage = "usage: zoetrix-tool play FILE [--width W] [--seconds S] [--rate R]";
 using Clock = std::chrono::steady_clock;
 
 struct PlayOptions {
     std::string file;
     long width = -1;
     long seconds = 10;
+    std::string rate = "1";
 };
+
+// The playback rates, as the Speed menu offers them: 2^shift times the file's speed.
+bool ParseRate(const std::string& text, int& shift) {
+    static const std::pair<const char*, int> kRates[] = {
+        {"0.125", -3}, {"1/8", -3}, {"0.25", -2}, {"1/4", -2}, {"0.5", -1}, {"1/2", -1},
+        {"1", 0},      {"2", 1},    {"4", 2},     {"8", 3},
+    };
+    for (const auto& [name, value] : kRates) {
+        if (text == name) {
+            shift = value;
+            return true;
+        }
+    }
+    return false;
+}
 
 // When each frame came, and whether a wait came before it: the frame that follows the last
 // frame of a pass at once (the ring frame, or the read past it) has none.
@@ -72,16 +88,20 @@ HWND MakeWindow(int width, int height) {
 int RunPlay(const Args& args) {
     PlayOptions options;
     std::string error;
-    if (!ParseOptions(args, {Number("--width", &options.width, 1, 0x7FFF), Number("--seconds", &options.seconds, 1, 86400)},
+    if (!ParseOptions(args,
+                      {Number("--width", &options.width, 1, 0x7FFF), Number("--seconds", &options.seconds, 1, 86400),
+                       Text("--rate", &options.rate)},
                       options.file, error))
         return Fail(error + "; " + kUsage);
+    int rateShift = 0;
+    if (!ParseRate(options.rate, rateShift)) return Fail("--rate wants 1/8, 1/4, 1/2, 1, 2, 4 or 8; " + std::string(kUsage));
     FlicPlayer probe;
     if (std::string why; !OpenFlic(probe, "play", options.file, why)) return Fail(why);
     int width = options.width > 0 ? static_cast<int>(options.width) : probe.flicWidth;
     int height = probe.flicWidth > 0 ? std::clamp(width * probe.flicHeight / probe.flicWidth, 1, 4096) : 1;
     FrameLog log;
     log.ringFrame = probe.header.frames;
-    DWORD period = probe.header.speed;
+    DWORD period = FramePeriod(probe.header.speed, rateShift);
     probe.Close();
 
     headless::DefaultBackend().UseRealClock(true);
@@ -94,9 +114,11 @@ int RunPlay(const Args& args) {
     std::uint64_t wakeUps0 = headless::DefaultBackend().WakeUps();
     log.start = Clock::now();
     g_stopRequest = g_paused = 0;
+    g_rateShift = static_cast<std::int16_t>(rateShift);
     g_playing = 1;
     PlayFlic(hwnd, options.file.c_str());
     g_playing = 0;
+    g_rateShift = 0;
     double wall = std::chrono::duration<double>(Clock::now() - log.start).count();
     double cpu = ProcessorSeconds() - cpu0;
     auto wakeUps = static_cast<double>(headless::DefaultBackend().WakeUps() - wakeUps0);

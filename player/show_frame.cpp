@@ -1,0 +1,75 @@
+// Going to any frame: from the picture on screen when it is an earlier frame decoded in order,
+// else from the nearest kept copy before it, else from the file's start.
+#include <algorithm>
+
+#include "player/frame_snapshots.h"
+
+std::int16_t g_seekTo = -1;
+std::int16_t g_playOnce = 0;
+std::int16_t g_rateShift = 0;
+
+std::int16_t FrameStops(const FlicPlayer& player) {
+    return player.header.frames > 1 ? player.header.frames : std::int16_t{1};
+}
+
+std::int16_t ShownFrame(const FlicPlayer& player) {
+    return player.curFrame >= 0 && player.curFrame < player.header.frames ? player.curFrame : std::int16_t{0};
+}
+
+DWORD FramePeriod(DWORD speed, int rateShift) {
+    rateShift = std::clamp(rateShift, kMinRateShift, kMaxRateShift);
+    if (rateShift >= 0) return speed >> rateShift;
+    std::uint64_t slower = static_cast<std::uint64_t>(speed) << -rateShift;
+    return static_cast<DWORD>(std::min<std::uint64_t>(slower, 0xFFFFFFFFu));
+}
+
+void BeginSeeking(FlicPlayer& player) {
+    g_snapshots.Clear();
+    g_snapshots.NoteOrigin(player);
+}
+
+void SeekingAttached(FlicPlayer& player, bool exact) {
+    g_snapshots.Begin(player);
+    g_snapshots.Shown(player, exact && player.curFrame == 0);
+}
+
+void FrameAdvanced(FlicPlayer& player) {
+    bool inOrder = g_snapshots.ExactFrame() >= 0 && g_snapshots.ExactFrame() == player.curFrame - 1 &&
+                   player.curFrame < player.header.frames;
+    g_snapshots.Shown(player, inOrder);
+}
+
+void EndSeeking() { g_snapshots.Clear(); }
+
+std::size_t SeekMemory() { return g_snapshots.Bytes(); }
+
+void ShowFrame(FlicPlayer& player, std::int16_t n) {
+    if (player.lpbmi == nullptr || player.hFile == 0) return;
+    n = std::clamp<std::int16_t>(n, 0, static_cast<std::int16_t>(FrameStops(player) - 1));
+    HDC dc = player.hdc;
+    // A palette chunk read without the context deletes the player's palette: it must not be
+    // selected there meanwhile.
+    if (dc != 0 && player.hPalette != 0) SelectPalette(dc, player.hOldPalette, FALSE);
+    player.hdc = 0;
+
+    const FrameSnapshot* copy = g_snapshots.AtOrBefore(n);
+    bool fromShown = g_snapshots.Exact(player) && player.curFrame <= n &&
+                     (copy == nullptr || copy->frame <= player.curFrame);
+    if (!fromShown && !g_snapshots.Restore(player, copy)) g_snapshots.Restore(player, nullptr);
+    // A look, not playback: a damaged frame on the way is reported when playback reads it.
+    while (player.curFrame < n) {
+        player.curOffset = _llseek(player.hFile, 0, 1);
+        ++player.curFrame;
+        player.frame.Read(player, true);
+        g_snapshots.Shown(player, true);
+    }
+    g_snapshots.Shown(player, true);
+
+    player.hdc = dc;
+    if (dc == 0) return;
+    if (player.hPalette != 0) {
+        player.hOldPalette = SelectPalette(dc, player.hPalette, FALSE);
+        RealizePalette(dc);
+    }
+    DrawWholeFrame(player);
+}

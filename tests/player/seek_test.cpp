@@ -1,0 +1,169 @@
+// Going to a frame: the picture and colours are those that playing from the start gives, in
+// both colour modes and at any width, whatever the order of the seeks and the memory at hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+#include "platform/gdi/device_surface.h"
+#include "platform/kernel/kernel_testing.h"
+#include "player/flic_player.h"
+#include "player/frame_snapshots.h"
+#include "tests/support/flic_builder.h"
+#include "tools/flicgen/flic_writer.h"
+
+namespace {
+
+struct Image {
+    std::vector<BYTE> pixels;  // top row first, bufWidth bytes a row
+    std::array<BYTE, 768> colours{};  // in effect: the logical palette (black past its count) or the colour table
+    bool operator==(const Image&) const = default;
+};
+
+Image ImageOf(const FlicPlayer& p) {
+    Image image;
+    for (int r = 0; r < p.bufHeight; ++r) {
+        const BYTE* row = DisplayRow(p, r);
+        image.pixels.insert(image.pixels.end(), row, row + p.bufWidth);
+    }
+    if (p.colorUse == DIB_PAL_COLORS) {
+        std::array<PALETTEENTRY, 256> entries{};
+        if (p.hPalette != 0 && p.paletteCount > 0) GetPaletteEntries(p.hPalette, 0, static_cast<UINT>(p.paletteCount), entries.data());
+        for (int i = 0; i < 256; ++i) {
+            image.colours[3 * i] = entries[i].peRed;
+            image.colours[3 * i + 1] = entries[i].peGreen;
+            image.colours[3 * i + 2] = entries[i].peBlue;
+        }
+    } else {
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c) image.colours[3 * i + c] = p.lpColors[4 * i + 2 - c];
+    }
+    return image;
+}
+
+struct Setup {
+    flicgen::FlicVariant variant;
+    bool paletteDevice;
+    int width;  // of the client area; the animation is 48 x 30
+};
+
+std::string Name(const Setup& s) {
+    return std::string(s.variant == flicgen::FlicVariant::Fli ? "fli" : "flc") + (s.paletteDevice ? " palette" : " rgb") +
+           " at " + std::to_string(s.width);
+}
+
+void PrintTo(const Setup& s, std::ostream* out) { *out << Name(s); }
+
+class SeekTest : public ::testing::TestWithParam<Setup> {
+protected:
+    static constexpr int kFrames = 40;
+
+    void SetUp() override {
+        flicgen::FlicOptions options;
+        options.variant = GetParam().variant;
+        options.width = 48;
+        options.height = 30;
+        options.frames = kFrames;
+        options.blackEvery = 13;  // and the palette cycles: colours change from frame to frame
+        path = test::WriteTemp("seek.flc", flicgen::GenerateFlic(options).file);
+        surface.paletteDevice = GetParam().paletteDevice;
+        surface.Resize(GetParam().width, GetParam().width);
+        dc = gdi::CreateSurfaceDC(&surface);
+        previous = gdi::SetDibDrawObserver([this](const gdi::DibDrawCall& call) { lastDraw = call; });
+    }
+    void TearDown() override {
+        gdi::SetDibDrawObserver(std::move(previous));
+        kernel_testing::ClearAllocationFailures();
+        g_snapshots.SetBudget(kSnapshotBudget);
+        EndSeeking();
+        Detach();
+        gdi::DeleteSurfaceDC(dc);
+    }
+
+    void Attach() {
+        ASSERT_EQ(player.Open(path.c_str()), 1);
+        BeginSeeking(player);
+        RECT client{0, 0, static_cast<std::int16_t>(GetParam().width), static_cast<std::int16_t>(GetParam().width)};
+        block = player.Attach(0, &client, dc);
+        ASSERT_NE(block, 0);
+        SeekingAttached(player, true);
+    }
+    void Detach() {
+        if (block == 0) return;
+        player.Close();
+        GlobalUnlock(block);
+        GlobalFree(block);
+        block = 0;
+    }
+    // Frames 0 ... kFrames - 1 as playing from the start leaves them.
+    std::vector<Image> Played() {
+        std::vector<Image> frames;
+        Attach();
+        for (int n = 0; n < kFrames; ++n) {
+            if (n > 0) player.NextFrame();
+            frames.push_back(ImageOf(player));
+        }
+        Detach();
+        return frames;
+    }
+    void ExpectShows(int n, const std::vector<Image>& played, const char* how) {
+        ShowFrame(player, static_cast<std::int16_t>(n));
+        EXPECT_EQ(player.curFrame, n) << how;
+        EXPECT_TRUE(ImageOf(player) == played[static_cast<std::size_t>(n)]) << how << ": frame " << n;
+        // The whole frame buffer was drawn last.
+        EXPECT_EQ(lastDraw.dc, dc);
+        EXPECT_EQ(std::tie(lastDraw.width, lastDraw.height), std::tie(player.bufWidth, player.bufHeight));
+    }
+
+    std::string path;
+    FlicPlayer player;
+    gdi::DeviceSurface surface;
+    HDC dc = 0;
+    HGLOBAL block = 0;
+    gdi::DibDrawCall lastDraw{};
+    gdi::DibDrawObserver previous;
+};
+
+TEST_P(SeekTest, EveryFrameInAnyOrderIsTheFramePlayingGives) {
+    std::vector<Image> played = Played();
+    // Room for a copy of about every seventh frame, so most seeks decode a few frames.
+    std::size_t each = static_cast<std::size_t>(RowPad(GetParam().width) + GetParam().width) * GetParam().width * 30 / 48 +
+                       sizeof(FrameSnapshot);
+    g_snapshots.SetBudget(each * 6);
+    Attach();
+    EXPECT_GT(g_snapshots.Spacing(), 1);
+    // Forward to frames not decoded yet, back over palette changes and black frames, steps both
+    // ways, the same frame twice, the wrap-arounds a step key makes.
+    for (int n : {39, 0, 5, 4, 3, 39, 0, 20, 21, 21, 13, 12, 26, 1, 38}) ExpectShows(n, played, "listed");
+    std::mt19937 random(17);
+    for (int i = 0; i < 60; ++i) ExpectShows(static_cast<int>(random() % kFrames), played, "random");
+    EXPECT_LE(SeekMemory(), each * 6);
+    // Playing on after a seek goes on from the frame shown.
+    ShowFrame(player, 9);
+    player.NextFrame();
+    FrameAdvanced(player);
+    EXPECT_TRUE(ImageOf(player) == played[10]);
+}
+
+TEST_P(SeekTest, WithoutMemoryForCopiesSeekingDecodesFromTheStart) {
+    std::vector<Image> played = Played();
+    // The chunk buffer is there from playing; the frame buffer is had, every copy is refused,
+    // frame 0's too.
+    kernel_testing::FailAllocations(kernel_testing::AllocKind::Global, 1, 100000);
+    Attach();
+    for (int n : {30, 2, 17, 0, 39}) ExpectShows(n, played, "no copies");
+    EXPECT_EQ(SeekMemory(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, SeekTest,
+                         ::testing::Values(Setup{flicgen::FlicVariant::Flc, false, 48}, Setup{flicgen::FlicVariant::Flc, true, 48},
+                                           Setup{flicgen::FlicVariant::Fli, false, 97}, Setup{flicgen::FlicVariant::Fli, true, 97},
+                                           Setup{flicgen::FlicVariant::Flc, false, 17}, Setup{flicgen::FlicVariant::Flc, true, 130}),
+                         [](const auto& info) {
+                             std::string name = Name(info.param);
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+}  // namespace
