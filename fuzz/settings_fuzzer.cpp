@@ -14,6 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
     for (const char* key : {"X", "Y", "SizeX", "SizeY"}) GetPrivateProfileInt("Position", key, -32768, path.c_str());
     GetPrivateProfileInt("Attributes", "Top", 0, path.c_str());
+    // The recent files' names, read as the program reads them: cut to the buffer, always ended.
+    char name[257];
+    for (const char* key : {"File1", "File8"}) {
+        int length = GetPrivateProfileString("Recent", key, "", name, sizeof name, path.c_str());
+        if (length < 0 || length >= static_cast<int>(sizeof name) || name[length] != '\0') __builtin_trap();
+    }
+    WritePrivateProfileString("Recent", "File1", "/a b/c.flc", path.c_str());
+    GetPrivateProfileString("Recent", "File1", "", name, sizeof name, path.c_str());
+    if (std::string(name) != "/a b/c.flc") __builtin_trap();
     WritePrivateProfileString("Position", "X", "12", path.c_str());
     WritePrivateProfileString("Attributes", "Title", "0", path.c_str());
     if (GetPrivateProfileInt("Position", "X", 0, path.c_str()) != 12) __builtin_trap();

@@ -14,13 +14,33 @@ namespace {
 constexpr long kMaxPixels = 16L * 1024 * 1024;
 constexpr int kMaxDelayCs = 0xFFFF;
 
+using Uses = std::bitset<256>;  // the colour indices a set of pixels uses
+using RgbOfIndex = std::array<std::uint32_t, 256>;
+
 // The hundredth of a second nearest to a time in ms: frame starts are rounded, never delays,
 // so the rounding does not add up over the pass.
 std::uint64_t Centiseconds(std::uint64_t ms) { return (ms + 5) / 10; }
 
-std::uint32_t Rgb(const Colours& colours, BYTE index) {
-    const BYTE* c = &colours[3 * index];
-    return static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+RgbOfIndex RgbOf(const Colours& colours) {
+    RgbOfIndex rgb{};
+    for (int i = 0; i < 256; ++i) {
+        const BYTE* c = &colours[3 * i];
+        rgb[i] = static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+    }
+    return rgb;
+}
+
+// A GIF table holds 2, 4, ... 256 entries: the fewer, the shorter the codes of its pixels.
+std::size_t TableSize(std::size_t colours) {
+    std::size_t size = 2;
+    while (size < colours) size *= 2;
+    return size;
+}
+
+int SlotOf(const ColourTable& table, std::size_t used, std::uint32_t colour) {
+    auto end = table.begin() + static_cast<long>(used);
+    auto at = std::find(table.begin(), end, colour);
+    return at == end ? -1 : static_cast<int>(at - table.begin());
 }
 
 struct Rect {
@@ -28,14 +48,91 @@ struct Rect {
     bool Empty() const { return right <= left || bottom <= top; }
 };
 
-}  // namespace
-
-struct GifExport::State {
-    std::string flicPath;  // the player keeps a pointer to it
+// A player of the export's own, attached at the client width on a device in memory.
+struct Decoder {
+    std::string path;  // the player keeps a pointer to it
     FlicPlayer player;
     gdi::DeviceSurface surface;
     HDC dc = 0;
     HGLOBAL block = 0;
+
+    ~Decoder() {
+        player.Close();
+        if (block != 0) {
+            GlobalUnlock(block);
+            GlobalFree(block);
+        }
+        gdi::DeleteSurfaceDC(dc);
+    }
+
+    GifExportError Open(const char* flicPath, const GifExportOptions& options) {
+        path = flicPath != nullptr ? flicPath : "";
+        if (player.Open(path.c_str()) == 0) return GifExportError::NotFlic;
+        int width = options.width >= 0 ? options.width : player.flicWidth;
+        // The surface is only drawn on, never read: one row keeps drawing cheap.
+        surface.Resize(std::max(width, 1), 1);
+        surface.paletteDevice = options.paletteDevice;
+        dc = gdi::CreateSurfaceDC(&surface);
+        long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
+        RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(std::clamp(rows, 1L, 0x7FFFL))};
+        block = player.Attach(0, &client, dc);
+        if (block == 0 || player.bufWidth <= 0 || player.bufHeight <= 0 ||
+            static_cast<long>(player.bufWidth) * player.bufHeight > kMaxPixels)
+            return GifExportError::NoMemory;
+        return GifExportError::None;
+    }
+
+    int Frames(const GifExportOptions& options) const {
+        int frames = std::max<int>(player.header.frames, 1);
+        return options.maxFrames > 0 ? std::min(frames, options.maxFrames) : frames;
+    }
+
+    // Frame n, after frame n - 1; false when the file holds no more frames.
+    bool Next(int n) {
+        if (n == 0) return true;
+        if (!FrameLeft(player.hFile)) return false;
+        player.NextFrame();
+        return true;
+    }
+
+    Uses Used() const {
+        std::array<bool, 256> seen{};  // plain stores: far cheaper per pixel than bitset::set
+        for (int y = 0; y < player.bufHeight; ++y) {
+            const BYTE* row = DisplayRow(player, y);
+            for (int x = 0; x < player.bufWidth; ++x) seen[row[x]] = true;
+        }
+        Uses uses;
+        for (int i = 0; i < 256; ++i) uses[static_cast<std::size_t>(i)] = seen[i];
+        return uses;
+    }
+};
+
+// The global table: every colour that the frames with frame 0's palette show, found by a
+// first walk over the pass. Frames with other palettes need local tables only for colours it
+// lacks.
+GifExportError GlobalTable(const char* flicPath, const GifExportOptions& options, ColourTable& table,
+                           std::size_t& used) {
+    Decoder decoder;
+    if (GifExportError e = decoder.Open(flicPath, options); e != GifExportError::None) return e;
+    Colours first = ColoursInEffect(decoder.player);
+    Uses uses;
+    for (int n = 0; n < decoder.Frames(options) && decoder.Next(n); ++n) {
+        if (ColoursInEffect(decoder.player) == first) uses |= decoder.Used();
+    }
+    RgbOfIndex rgb = RgbOf(first);
+    table.clear();
+    for (int i = 0; i < 256; ++i) {
+        if (uses.test(static_cast<std::size_t>(i)) && SlotOf(table, table.size(), rgb[i]) < 0) table.push_back(rgb[i]);
+    }
+    used = table.size();
+    table.resize(TableSize(used), 0);
+    return GifExportError::None;
+}
+
+}  // namespace
+
+struct GifExport::State {
+    Decoder decoder;
     ReplacedFile file;
     std::unique_ptr<GifStream> stream;
     GifExportError error = GifExportError::None;
@@ -44,24 +141,19 @@ struct GifExport::State {
     int done = 0;
     DWORD period = 0;
     int width = 0, height = 0;
-    Colours global{};
+    ColourTable global;
+    std::size_t globalUsed = 0;  // entries of global that hold colours, not padding
+    RgbOfIndex rgb{};  // of the frame being added
     std::vector<std::uint32_t> canvas;  // the picture a decoder shows after the images so far
     std::vector<std::uint32_t> picture;  // the frame being added
 
     bool pending = false;  // an image waits for its delay: the start of the next different frame
     GifImage image;
-    Colours imageColours{};
     std::uint64_t imageStartMs = 0;
 
     ~State() {
         stream.reset();
         file.Discard();
-        player.Close();
-        if (block != 0) {
-            GlobalUnlock(block);
-            GlobalFree(block);
-        }
-        gdi::DeleteSurfaceDC(dc);
     }
 
     bool Fail(GifExportError e) {
@@ -90,9 +182,48 @@ struct GifExport::State {
         return r;
     }
 
-    // The changed rectangle as an image of frame buffer indices. Pixels that stay as they were
-    // take an index no changed pixel uses, made transparent, which packs far better; the global
-    // table serves when it holds the same colour for every index the image uses.
+    // Where each index of `uses` goes in `table` (its first `used` entries); false when a
+    // colour is missing.
+    bool Place(const ColourTable& table, std::size_t used, const Uses& uses, std::array<int, 256>& slot) const {
+        for (int i = 0; i < 256; ++i) {
+            if (!uses.test(static_cast<std::size_t>(i))) continue;
+            slot[i] = SlotOf(table, used, rgb[i]);
+            if (slot[i] < 0) return false;
+        }
+        return true;
+    }
+
+    // A slot of the table that none of `uses` takes, for the transparent pixels; -1: none.
+    static int FreeSlot(std::size_t size, const Uses& uses, const std::array<int, 256>& slot) {
+        std::vector<bool> taken(size, false);
+        for (int i = 0; i < 256; ++i)
+            if (uses.test(static_cast<std::size_t>(i))) taken[static_cast<std::size_t>(slot[i])] = true;
+        auto at = std::find(taken.begin(), taken.end(), false);
+        return at == taken.end() ? -1 : static_cast<int>(at - taken.begin());
+    }
+
+    // The table for an image whose changed pixels use `changed` and all of whose pixels use
+    // `all`: the global one where it has the colours, else a local one of just those colours.
+    // Unchanged pixels become transparent where a slot is free, which packs far better.
+    void ChooseTable(const Uses& changed, const Uses& all, std::array<int, 256>& slot) {
+        bool someUnchanged = done > 0 && changed != all;
+        if (someUnchanged && Place(global, globalUsed, changed, slot)) {
+            image.transparent = FreeSlot(global.size(), changed, slot);
+            if (image.transparent >= 0) return;
+        }
+        image.transparent = -1;
+        if (Place(global, globalUsed, all, slot)) return;
+        const Uses& uses = someUnchanged ? changed : all;
+        ColourTable& local = image.local;
+        for (int i = 0; i < 256; ++i) {
+            if (uses.test(static_cast<std::size_t>(i)) && SlotOf(local, local.size(), rgb[i]) < 0) local.push_back(rgb[i]);
+        }
+        if (someUnchanged && local.size() < 256) image.transparent = static_cast<int>(local.size());
+        std::size_t used = local.size();
+        local.resize(TableSize(used + (image.transparent >= 0 ? 1 : 0)), 0);
+        Place(local, used, uses, slot);
+    }
+
     void MakeImage(const Rect& r) {
         image = GifImage{};
         image.left = r.left;
@@ -100,36 +231,24 @@ struct GifExport::State {
         image.width = r.right - r.left;
         image.height = r.bottom - r.top;
         image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-        std::bitset<256> changedUses, allUses;
+        Uses changed, all;
         for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* row = DisplayRow(player, y);
+            const BYTE* row = DisplayRow(decoder.player, y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
-                allUses.set(row[x]);
-                if (done == 0 || picture[at] != canvas[at]) changedUses.set(row[x]);
+                all.set(row[x]);
+                if (done == 0 || picture[at] != canvas[at]) changed.set(row[x]);
             }
         }
-        int transparent = -1;
-        if (done > 0 && changedUses != allUses) {
-            for (int i = 0; i < 256 && transparent < 0; ++i)
-                if (!changedUses.test(static_cast<std::size_t>(i))) transparent = i;
-        }
-        const std::bitset<256>& uses = transparent >= 0 ? changedUses : allUses;
-        imageColours = ColoursInEffect(player);
-        bool sameAsGlobal = true;
-        for (int i = 0; i < 256 && sameAsGlobal; ++i) {
-            if (uses.test(static_cast<std::size_t>(i)) && Rgb(imageColours, static_cast<BYTE>(i)) != Rgb(global, static_cast<BYTE>(i)))
-                sameAsGlobal = false;
-        }
-        image.localColours = sameAsGlobal ? nullptr : &imageColours;
-        image.transparent = transparent;
+        std::array<int, 256> slot{};
+        ChooseTable(changed, all, slot);
         std::uint8_t* out = image.pixels.data();
         for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* row = DisplayRow(player, y);
+            const BYTE* row = DisplayRow(decoder.player, y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
                 bool same = done > 0 && picture[at] == canvas[at];
-                *out++ = same && transparent >= 0 ? static_cast<std::uint8_t>(transparent) : row[x];
+                *out++ = static_cast<std::uint8_t>(same && image.transparent >= 0 ? image.transparent : slot[row[x]]);
             }
         }
     }
@@ -144,11 +263,12 @@ struct GifExport::State {
     }
 
     bool AddFrame() {
-        Colours colours = ColoursInEffect(player);
+        const FlicPlayer& player = decoder.player;
+        rgb = RgbOf(ColoursInEffect(player));
         for (int y = 0; y < height; ++y) {
             const BYTE* row = DisplayRow(player, y);
             std::uint32_t* out = &picture[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) out[x] = Rgb(colours, row[x]);
+            for (int x = 0; x < width; ++x) out[x] = rgb[row[x]];
         }
         Rect r = Changed();
         if (r.Empty()) return true;  // the frame before it is shown for longer
@@ -179,28 +299,16 @@ GifExport::~GifExport() = default;
 int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportOptions& options) {
     state_ = std::make_unique<State>();
     State& s = *state_;
-    s.flicPath = flicPath != nullptr ? flicPath : "";
-    FlicPlayer& player = s.player;
-    if (player.Open(s.flicPath.c_str()) == 0) return s.Fail(GifExportError::NotFlic);
-    int width = options.width >= 0 ? options.width : player.flicWidth;
-    // The surface is only drawn on, never read: one row keeps drawing cheap.
-    s.surface.Resize(std::max(width, 1), 1);
-    s.surface.paletteDevice = options.paletteDevice;
-    s.dc = gdi::CreateSurfaceDC(&s.surface);
-    long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
-    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(std::clamp(rows, 1L, 0x7FFFL))};
-    s.block = player.Attach(0, &client, s.dc);
-    if (s.block == 0) return s.Fail(GifExportError::NoMemory);
+    GifExportError e = GlobalTable(flicPath, options, s.global, s.globalUsed);
+    if (e == GifExportError::None) e = s.decoder.Open(flicPath, options);
+    if (e != GifExportError::None) return s.Fail(e);
+    const FlicPlayer& player = s.decoder.player;
     s.width = player.bufWidth;
     s.height = player.bufHeight;
-    if (s.width <= 0 || s.height <= 0 || static_cast<long>(s.width) * s.height > kMaxPixels)
-        return s.Fail(GifExportError::NoMemory);
     s.canvas.assign(static_cast<std::size_t>(s.width) * s.height, 0);
     s.picture.assign(s.canvas.size(), 0);
-    s.frames = std::max<int>(player.header.frames, 1);
-    if (options.maxFrames > 0) s.frames = std::min(s.frames, options.maxFrames);
+    s.frames = s.decoder.Frames(options);
     s.period = player.header.speed;
-    s.global = ColoursInEffect(player);
 
     std::FILE* out = s.file.Create(gifPath != nullptr ? gifPath : "");
     if (out == nullptr) return s.Fail(GifExportError::CannotCreate);
@@ -212,12 +320,9 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
 int GifExport::Step() {
     if (!state_ || !state_->stream || state_->done >= state_->frames) return 0;
     State& s = *state_;
-    if (s.done > 0) {
-        if (!FrameLeft(s.player.hFile)) {
-            s.frames = s.done;
-            return 0;
-        }
-        s.player.NextFrame();
+    if (!s.decoder.Next(s.done)) {
+        s.frames = s.done;
+        return 0;
     }
     if (!s.AddFrame()) return 0;
     ++s.done;

@@ -4,14 +4,14 @@
 
 namespace {
 
-// A GIF colour map of all 256 colours; the caller frees it with GifFreeMapObject.
-ColorMapObject* MapOf(const Colours& colours) {
-    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+// A GIF colour map of the table; the caller frees it with GifFreeMapObject.
+ColorMapObject* MapOf(const ColourTable& table) {
+    ColorMapObject* map = GifMakeMapObject(static_cast<int>(table.size()), nullptr);
     if (map == nullptr) return nullptr;
-    for (int i = 0; i < 256; ++i) {
-        map->Colors[i].Red = colours[3 * i];
-        map->Colors[i].Green = colours[3 * i + 1];
-        map->Colors[i].Blue = colours[3 * i + 2];
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        map->Colors[i].Red = static_cast<GifByteType>(table[i] >> 16);
+        map->Colors[i].Green = static_cast<GifByteType>(table[i] >> 8);
+        map->Colors[i].Blue = static_cast<GifByteType>(table[i]);
     }
     return map;
 }
@@ -33,7 +33,7 @@ int GifStream::Write(GifFileType* gif, const std::uint8_t* bytes, int length) {
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), out));
 }
 
-bool GifStream::Start(int width, int height, const Colours& global) {
+bool GifStream::Start(int width, int height, const ColourTable& global) {
     int error = 0;
     gif_ = EGifOpen(out_, Write, &error);
     if (gif_ == nullptr) return false;
@@ -61,8 +61,8 @@ bool GifStream::Put(const GifImage& image) {
     GifByteType extension[4];
     std::size_t length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) return false;
-    ColorMapObject* map = image.localColours != nullptr ? MapOf(*image.localColours) : nullptr;
-    if (image.localColours != nullptr && map == nullptr) return false;
+    ColorMapObject* map = !image.local.empty() ? MapOf(image.local) : nullptr;
+    if (!image.local.empty() && map == nullptr) return false;
     if (map == nullptr && gif_->Image.ColorMap != nullptr) {
         // giflib overwrites the previous frame's local map without freeing it when the next
         // frame has none.

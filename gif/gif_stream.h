@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "gif/player_frames.h"
-
 struct GifFileType;
+
+// A colour table: 0xRRGGBB entries, 2, 4, ... or 256 of them.
+using ColourTable = std::vector<std::uint32_t>;
 
 struct GifImage {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::uint8_t> pixels;  // width x height indices, top row first
-    const Colours* localColours = nullptr;  // null: the global table
+    ColourTable local;  // empty: the global table
     int transparent = -1;  // the index that leaves the picture as it was; -1: none
     int delayCs = 0;  // hundredths of a second, 0 ... 65535
 };
@@ -26,7 +27,7 @@ public:
     GifStream& operator=(const GifStream&) = delete;
 
     // The logical screen, the global colour table and a loop that repeats forever.
-    bool Start(int width, int height, const Colours& global);
+    bool Start(int width, int height, const ColourTable& global);
     bool Put(const GifImage& image);
     // The trailer; the FILE stays open for its owner.
     bool End();

@@ -136,12 +136,13 @@ TEST(GifExport, ChangedRectanglesMergedFramesAndLocalTables) {
 
     ReadGif read = gtest_gif::ReadGifFile(gif);
     ASSERT_EQ(read.images.size(), 4u);  // frame 1 merged into frame 0
-    ASSERT_EQ(read.globalColours.size(), 768u);
-    EXPECT_EQ(read.globalColours[3 * 1], 1);  // frame 0's colour of index 1, not frame 3's
+    // The colours frames of palette A show: indices 1, 2, 7 and 9, in a table of 4.
+    std::vector<std::uint8_t> global{1, 0, 10, 2, 0, 10, 7, 0, 10, 9, 0, 10};
+    EXPECT_EQ(read.globalColours, global);
     EXPECT_EQ(read.images[0].delayCs, 10);
     const auto& small = read.images[1];
     EXPECT_EQ((std::array{small.left, small.top, small.width, small.height}), (std::array{4, 3, 3, 2}));
-    EXPECT_GE(small.transparent, 0);
+    EXPECT_GE(small.transparent, 0) << "the unchanged pixels";
     EXPECT_FALSE(small.localTable);
     EXPECT_TRUE(read.images[2].localTable);  // index 1 changed colour
     EXPECT_EQ(read.images[2].width * read.images[2].height, 1) << "only the pixel of index 1";
