@@ -148,28 +148,15 @@ std::vector<Bytes> ChunkBodies(const Bytes& file, WORD type) {
     return bodies;
 }
 
-AttachedPlayer::AttachedPlayer(const std::string& path, int scalePercent, bool paletteDevice,
-                               bool convert) {
-    if (player.Open(path.c_str()) == 0) return;
-    int width = player.flicWidth * scalePercent / 100;
-    int height = player.flicHeight * scalePercent / 100 + 1;
-    if (convert) surface.Resize(width, height);
-    surface.paletteDevice = paletteDevice;
-    dc_ = gdi::CreateSurfaceDC(&surface);
-    RECT rect{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
-    block_ = player.Attach(0, &rect, dc_);
+ScaledPlayer::ScaledPlayer(const std::string& path, int scalePercent, bool paletteDevice, bool convert) {
+    if (!Open(path)) return;
+    Attach({.width = player.flicWidth * scalePercent / 100,
+            .height = player.flicHeight * scalePercent / 100 + 1,
+            .paletteDevice = paletteDevice,
+            .drawn = convert});
 }
 
-AttachedPlayer::~AttachedPlayer() {
-    if (player.hFile != 0) player.Close();
-    if (block_ != 0) {
-        GlobalUnlock(block_);
-        GlobalFree(block_);
-    }
-    gdi::DeleteSurfaceDC(dc_);
-}
-
-int AttachedPlayer::PlayPass() {
+int ScaledPlayer::PlayPass() {
     player.SeekFrame(1);
     for (int n = 2; n <= player.header.frames; ++n) player.NextFrame();
     return player.header.frames;

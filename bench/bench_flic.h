@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/device_surface.h"
-#include "player/flic_player.h"
 #include "tools/flicgen/flic_writer.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace bench {
 
@@ -37,23 +36,11 @@ std::vector<Bytes> ChunkBodies(const Bytes& file, WORD type);
 // A player on `path` attached at a display width of scalePercent % of the animation's width,
 // frame 0 shown. It draws to a surface as large as the frame buffer, or with `convert` false to
 // an empty surface, so that drawing converts nothing and a decoder is timed alone.
-class AttachedPlayer {
+class ScaledPlayer : public OffscreenPlayer {
   public:
-    AttachedPlayer(const std::string& path, int scalePercent, bool paletteDevice, bool convert);
-    ~AttachedPlayer();
-    AttachedPlayer(const AttachedPlayer&) = delete;
-    AttachedPlayer& operator=(const AttachedPlayer&) = delete;
-
-    bool attached() const { return block_ != 0; }
+    ScaledPlayer(const std::string& path, int scalePercent, bool paletteDevice, bool convert);
     // One pass as playback makes it: frame 1, then each frame to the ring frame. Frames shown.
     int PlayPass();
-
-    FlicPlayer player;
-    gdi::DeviceSurface surface;
-
-  private:
-    HDC dc_ = 0;
-    HGLOBAL block_ = 0;
 };
 
 }  // namespace bench

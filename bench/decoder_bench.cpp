@@ -44,7 +44,7 @@ const bench::Animation& Small(FlicVariant variant) {
 // pixels per second and the heap allocations per chunk once every body has been decoded once.
 void DecodeBodies(benchmark::State& state, FlicVariant variant, const std::vector<Bytes>& bodies,
                   Decode decode, bool paletteDevice = false) {
-    bench::AttachedPlayer attached(Small(variant).path, static_cast<int>(state.range(0)),
+    bench::ScaledPlayer attached(Small(variant).path, static_cast<int>(state.range(0)),
                                    paletteDevice, false);
     if (!attached.attached() || bodies.empty()) {
         state.SkipWithError("no player or no chunk bodies");

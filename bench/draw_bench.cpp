@@ -16,7 +16,7 @@ constexpr int kSmallSide = 32;
 void Convert(benchmark::State& state, bool wholeFrame) {
     bool paletteDevice = state.range(1) != 0;
     const bench::Animation& animation = bench::GetAnimation(bench::AnimationShape{});
-    bench::AttachedPlayer attached(animation.path, static_cast<int>(state.range(0)), paletteDevice,
+    bench::ScaledPlayer attached(animation.path, static_cast<int>(state.range(0)), paletteDevice,
                                    true);
     if (!attached.attached()) {
         state.SkipWithError("no player");

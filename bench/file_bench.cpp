@@ -21,7 +21,7 @@ struct Live {
 void BM_FilePass(benchmark::State& state, AnimationShape shape) {
     bool paletteDevice = state.range(1) != 0;
     const bench::Animation& animation = bench::GetAnimation(shape);
-    bench::AttachedPlayer attached(animation.path, static_cast<int>(state.range(0)), paletteDevice,
+    bench::ScaledPlayer attached(animation.path, static_cast<int>(state.range(0)), paletteDevice,
                                    true);
     if (!attached.attached()) {
         state.SkipWithError("no player");

@@ -3,7 +3,7 @@
 #include "fuzz/memory_file.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/headless/headless_backend.h"
-#include "player/flic_player.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace {
 
@@ -29,23 +29,14 @@ int FramesToPlay(int headerFrames, double pixels) {
 }
 
 void PlayAtWidth(const char* path, int width, bool paletteDevice) {
-    FlicPlayer player;
-    if (player.Open(path) == 0) return;
-    gdi::DeviceSurface surface;
-    surface.Resize(width > 0 ? width : 1, 64);
-    surface.paletteDevice = paletteDevice;
-    HDC dc = gdi::CreateSurfaceDC(&surface);
-    RECT rect{0, 0, static_cast<std::int16_t>(width), 64};
-    HGLOBAL block = player.Attach(0, &rect, dc);
-    if (block != 0) {
+    OffscreenPlayer offscreen;
+    FlicPlayer& player = offscreen.player;
+    if (!offscreen.Open(path)) return;
+    if (offscreen.Attach({.width = width, .height = 64, .paletteDevice = paletteDevice}) != 0) {
         int frames = FramesToPlay(player.header.frames, player.bufWidth * player.bufHeight);
         for (int n = 0; n <= frames; ++n) player.NextFrame();
         player.SeekFrame(1);
-        GlobalUnlock(block);
-        GlobalFree(block);
     }
-    player.Close();
-    gdi::DeleteSurfaceDC(dc);
 }
 
 }  // namespace

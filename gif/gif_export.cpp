@@ -96,11 +96,13 @@ struct Decoder {
     }
 
     Uses Used() const {
-        Uses uses;
+        std::array<bool, 256> seen{};  // plain stores: far cheaper per pixel than bitset::set
         for (int y = 0; y < player.bufHeight; ++y) {
             const BYTE* row = DisplayRow(player, y);
-            for (int x = 0; x < player.bufWidth; ++x) uses.set(row[x]);
+            for (int x = 0; x < player.bufWidth; ++x) seen[row[x]] = true;
         }
+        Uses uses;
+        for (int i = 0; i < 256; ++i) uses[static_cast<std::size_t>(i)] = seen[i];
         return uses;
     }
 };

@@ -1,6 +1,8 @@
 #include "platform/qt/top_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -159,8 +161,22 @@ void TopWindow::ApplyMenu(const platform::Window& window) {
     if (menuBar_ != nullptr) {
         menuBar_->setFixedHeight(backend_.MenuBarHeight());
         menuBar_->show();
+        // A menu closed by Esc leaves Qt's menu bar holding the keyboard, so that Space opens
+        // the menu again and the shortcuts go nowhere: once no menu is open any more, the
+        // keyboard goes back to the client area, however the menu was closed.
+        for (QMenu* menu : menuBar_->findChildren<QMenu*>()) {
+            connect(menu, &QMenu::aboutToHide, this,
+                    [this] { QTimer::singleShot(0, this, [this] { KeyboardToClient(); }); });
+        }
     }
     LayOutChildren();
+}
+
+void TopWindow::KeyboardToClient() {
+    // Another menu opened in the meantime (the pointer moved along the bar) keeps it.
+    if (QApplication::activePopupWidget() != nullptr || hwnd_ == 0) return;
+    // Only the window's own focus: a dialog or help window that a command opened stays active.
+    client_->setFocus(Qt::PopupFocusReason);
 }
 
 void TopWindow::ApplyVisibility(const platform::Window& window) {

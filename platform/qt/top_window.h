@@ -72,6 +72,7 @@ protected:
 
 private:
     void LayOutChildren();
+    void KeyboardToClient();
     void ReportGeometry();
     platform::FrameInsets FrameExtents() const;
 

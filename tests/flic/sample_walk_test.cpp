@@ -6,6 +6,7 @@
 #include "platform/kernel/kernel_testing.h"
 #include "tests/flic/flic_test_support.h"
 #include "tests/support/sample_files.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace {
 
@@ -67,21 +68,17 @@ TEST(SampleFiles, MalformedFilesAreWalkedToTheirEnd) {
     ASSERT_FALSE(files.empty());
     int openFiles = kernel_testing::OpenFiles();
     for (const std::string& path : files) {
-        FlicPlayer player;
-        if (player.Open(path.c_str()) == 0) continue;
-        test::OffscreenDC dc(player.flicWidth > 0 ? player.flicWidth : 1, 64);
-        RECT rect{0, 0, player.flicWidth, 0};
-        HGLOBAL block = player.Attach(0, &rect, dc.dc);
-        int frames = player.header.frames;
-        if (block != 0) {
-            for (int n = 1; n <= frames; ++n) player.NextFrame();
-            player.NextFrame();  // past the ring frame
-        }
-        for (int n = 0; n <= frames && n < 64; ++n) player.FrameOffset(static_cast<std::int16_t>(n));
-        player.Close();
-        if (block != 0) {
-            GlobalUnlock(block);
-            GlobalFree(block);
+        {
+            OffscreenPlayer offscreen;
+            FlicPlayer& player = offscreen.player;
+            if (!offscreen.Open(path)) continue;
+            offscreen.Attach({.height = 64});
+            int frames = player.header.frames;
+            if (offscreen.attached()) {
+                for (int n = 1; n <= frames; ++n) player.NextFrame();
+                player.NextFrame();  // past the ring frame
+            }
+            for (int n = 0; n <= frames && n < 64; ++n) player.FrameOffset(static_cast<std::int16_t>(n));
         }
         EXPECT_EQ(kernel_testing::OpenFiles(), openFiles) << path;
     }

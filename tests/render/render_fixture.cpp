@@ -10,22 +10,8 @@ AttachedPlayer::AttachedPlayer(const Animation& s) {
                            .Add(test::Frame{s.frame0})
                            .Write("fixture-" + std::to_string(serial++) + ".fli");
     int rows = s.flicWidth > 0 ? s.clientWidth * s.flicHeight / s.flicWidth + 1 : 1;
-    surface.Resize(s.left + s.clientWidth, s.top + rows);
-    surface.paletteDevice = s.paletteDevice;
-    dc = gdi::CreateSurfaceDC(&surface);
-    if (player.Open(path.c_str()) == 0) return;
-    RECT rect{static_cast<std::int16_t>(s.left), static_cast<std::int16_t>(s.top),
-              static_cast<std::int16_t>(s.left + s.clientWidth), static_cast<std::int16_t>(s.top + rows)};
-    block = player.Attach(0, &rect, dc);
-}
-
-AttachedPlayer::~AttachedPlayer() {
-    if (player.hFile != 0) player.Close();
-    if (block != 0) {
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-    gdi::DeleteSurfaceDC(dc);
+    if (!Open(path)) return;
+    Attach({.width = s.clientWidth, .height = rows, .left = s.left, .top = s.top, .paletteDevice = s.paletteDevice});
 }
 
 void AttachedPlayer::Decode(WORD type, const Bytes& body) {
@@ -54,15 +40,6 @@ Colours AttachedPlayer::ColoursInEffect() const {
         }
     }
     return colours;
-}
-
-std::vector<BYTE> TopDownPixels(const FlicPlayer& player) {
-    std::vector<BYTE> pixels;
-    for (int r = 0; r < player.bufHeight; ++r) {
-        const BYTE* row = DisplayRow(player, r);
-        pixels.insert(pixels.end(), row, row + player.bufWidth);
-    }
-    return pixels;
 }
 
 std::vector<BYTE> ColourBytes(const Colours& colours) {

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/device_surface.h"
-#include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace rtest {
 
@@ -33,14 +32,10 @@ struct Animation {
     int top = 0;
 };
 
-class AttachedPlayer {
+class AttachedPlayer : public OffscreenPlayer {
 public:
     explicit AttachedPlayer(const Animation& setup);
-    ~AttachedPlayer();
-    AttachedPlayer(const AttachedPlayer&) = delete;
-    AttachedPlayer& operator=(const AttachedPlayer&) = delete;
 
-    bool attached() const { return block != 0; }
     // Runs the decoder of `type` on a copy of `body` that has exactly its size, so a read past
     // the body is a heap overflow that the sanitizer build reports.
     void Decode(WORD type, const Bytes& body);
@@ -50,15 +45,10 @@ public:
     // The colours in effect: the logical palette (black past its entries) on a palette device,
     // the colour table otherwise.
     Colours ColoursInEffect() const;
-
-    FlicPlayer player;
-    gdi::DeviceSurface surface;
-    HDC dc = 0;
-    HGLOBAL block = 0;
 };
 
 // Top-down rows of bufWidth indices, as the sample checksums are taken.
-std::vector<BYTE> TopDownPixels(const FlicPlayer& player);
+using ::TopDownPixels;
 // Colours as the sample checksums take them: 256 RGB triples.
 std::vector<BYTE> ColourBytes(const Colours& colours);
 

@@ -10,25 +10,11 @@ namespace {
 
 // A sample file attached on an offscreen device; the surface is one row high, since only the
 // frame buffer is looked at.
-class SampleAttach {
+class SampleAttach : public OffscreenPlayer {
 public:
     // clientWidth 0: the animation's own width.
     SampleAttach(const std::string& path, bool paletteDevice, int clientWidth = 0) {
-        surface.paletteDevice = paletteDevice;
-        dc = gdi::CreateSurfaceDC(&surface);
-        if (player.Open(path.c_str()) == 0) return;
-        int width = clientWidth > 0 ? clientWidth : player.flicWidth;
-        surface.Resize(width, 1);
-        RECT rect{0, 0, static_cast<std::int16_t>(width), 1};
-        block = player.Attach(0, &rect, dc);
-    }
-    ~SampleAttach() {
-        if (player.hFile != 0) player.Close();
-        if (block != 0) {
-            GlobalUnlock(block);
-            GlobalFree(block);
-        }
-        gdi::DeleteSurfaceDC(dc);
+        if (Open(path)) Attach({.width = clientWidth > 0 ? clientWidth : -1, .paletteDevice = paletteDevice});
     }
     std::string IndexMd5() const {
         auto pixels = rtest::TopDownPixels(player);
@@ -49,11 +35,6 @@ public:
         auto bytes = rtest::ColourBytes(colours);
         return test::Md5Hex(bytes.data(), bytes.size());
     }
-
-    FlicPlayer player;
-    gdi::DeviceSurface surface;
-    HDC dc = 0;
-    HGLOBAL block = 0;
 };
 
 TEST(SampleFrames, FrameZeroMatchesInBothColourModes) {

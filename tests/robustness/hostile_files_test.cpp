@@ -8,6 +8,7 @@
 #include "tests/flic/flic_test_support.h"
 #include "tests/robustness/work_counters.h"
 #include "tests/support/flic_builder.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace {
 
@@ -38,23 +39,18 @@ struct FrameZero {
 // Opens the file and attaches at `width`, which shows frame 0, counting what that costs.
 FrameZero ShowFrameZero(const FlicBuilder& file, int width) {
     FrameZero out;
-    FlicPlayer player;
-    std::string path = file.Write("hostile.flc");
-    if (player.Open(path.c_str()) == 0) return out;
-    test::OffscreenDC dc(width > 0 ? width : 1, 64);
-    RECT rect{0, 0, static_cast<std::int16_t>(width), 64};
+    OffscreenPlayer offscreen;
+    FlicPlayer& player = offscreen.player;
+    if (!offscreen.Open(file.Write("hostile.flc"))) return out;
     robust::DrawCount draws;
     robust::ChunkCount chunks;
-    HGLOBAL block = player.Attach(0, &rect, dc.dc);
+    HGLOBAL block = offscreen.Attach({.width = width, .height = 64});
     out = {block != 0, draws.calls, chunks.chunks};
     if (block != 0) {
         out.frameBuffer = GlobalSize(block);
         if (player.bufHeight > 0 && player.bufWidth > 0) out.topLeft = DisplayRow(player, 0)[0];
         out.chunkBuffer = player.frame.hData != 0 ? GlobalSize(player.frame.hData) : 0;
-        GlobalUnlock(block);
-        GlobalFree(block);
     }
-    player.Close();
     return out;
 }
 

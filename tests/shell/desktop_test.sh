@@ -307,6 +307,32 @@ xdotool key ctrl+q
 finished
 expect_ini 120 90 322 244 1 0
 
+step="keyboard after a menu"
+# File opened with the pointer and closed with Esc: that Esc does nothing else, and Space and
+# Ctrl+Q reach the player again at once. With Top Most on, the same after the Action menu.
+for top in 0 1; do
+  printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=%s\n' "$top" >zoetrix.ini
+  start moving.flc
+  expect_geometry "$x $y $w $h"
+  [ "$top" = 1 ] && { eventually above || fail "Top=1 did not keep the window above"; }
+  xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+  sleep 0.5
+  # File, or Action, on the menu bar above the picture.
+  xdotool mousemove $((x + (top == 1 ? 60 : 15))) $((y + py / 2)) click 1
+  sleep 0.4
+  xdotool key Escape
+  sleep 0.3
+  still && fail "the Esc that closed the menu did more (Top=$top)"
+  if [ "$top" = 0 ]; then
+    xdotool key space
+    sleep 0.3
+    still || fail "Space after the menu did not pause"
+  fi
+  xdotool key ctrl+q
+  finished
+  expect_ini 120 90 322 244 1 "$top"
+done
+
 step="signals"
 # SIGTERM (a session's logout), SIGINT and SIGHUP close the player as File > Exit does: the
 # playback ends, the settings keep the window's new place, and the exit status is 0.

@@ -3,10 +3,9 @@
 
 #include <cstring>
 
-#include "platform/gdi/device_surface.h"
-#include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
 #include "tools/flicgen/flic_writer.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace {
 
@@ -20,15 +19,6 @@ struct Shape {
 std::string Name(const Shape& s) {
     return std::string(s.variant == flicgen::FlicVariant::Fli ? "fli " : "flc ") + std::to_string(s.width) + "x" +
            std::to_string(s.height);
-}
-
-std::vector<BYTE> TopDownPixels(const FlicPlayer& p) {
-    std::vector<BYTE> pixels;
-    for (int r = 0; r < p.bufHeight; ++r) {
-        const BYTE* row = DisplayRow(p, r);
-        pixels.insert(pixels.end(), row, row + p.bufWidth);
-    }
-    return pixels;
 }
 
 std::array<std::uint8_t, 768> ColourTable(const FlicPlayer& p) {
@@ -53,23 +43,15 @@ void ExpectRoundTrip(const Shape& s) {
     flicgen::GeneratedFlic flic = flicgen::GenerateFlic(options);
     std::string path = test::WriteTemp("roundtrip.flc", flic.file);
 
-    FlicPlayer player;
-    ASSERT_EQ(player.Open(path.c_str()), 1) << Name(s);
-    gdi::DeviceSurface surface;
-    surface.Resize(s.width, s.height);
-    HDC dc = gdi::CreateSurfaceDC(&surface);
-    RECT rect{0, 0, static_cast<std::int16_t>(s.width), 0};
-    HGLOBAL block = player.Attach(0, &rect, dc);
-    ASSERT_NE(block, 0) << Name(s);
+    OffscreenPlayer offscreen;
+    FlicPlayer& player = offscreen.player;
+    ASSERT_TRUE(offscreen.Open(path)) << Name(s);
+    ASSERT_NE(offscreen.Attach({.height = s.height}), 0) << Name(s);
     for (int n = 0; n <= s.frames; ++n) {
         if (n > 0) player.NextFrame();
         ASSERT_EQ(TopDownPixels(player), flic.frames[n]) << Name(s) << " frame " << n;
         ASSERT_EQ(ColourTable(player), flic.palettes[n]) << Name(s) << " frame " << n;
     }
-    player.Close();
-    GlobalUnlock(block);
-    GlobalFree(block);
-    gdi::DeleteSurfaceDC(dc);
 }
 
 TEST(FlicgenRoundTrip, EveryFrameDecodesToWhatWasMeant) {

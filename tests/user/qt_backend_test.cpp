@@ -201,6 +201,58 @@ TEST_F(QtDesktop, KeysReachTheWindowAsVirtualKeysWithTheirModifiers) {
     EXPECT_FALSE(PeekMessage(&msg, 0, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE)) << "a held key acts once";
 }
 
+// However a menu closes (Esc, a click elsewhere, a command chosen), the keyboard is the client
+// area's again at once: Space and the shortcuts reach the window, and the Esc that closed the
+// menu reaches nothing. Also for a topmost window.
+TEST_F(QtDesktop, TheKeyboardGoesBackToTheClientAreaWhenAMenuCloses) {
+    for (bool topmost : {false, true}) {
+        HWND hwnd = MakeWindow();
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        if (topmost) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        Pump();
+        QWidget* client = ClientWidget(hwnd);
+        auto* bar = qtbackend::WidgetOf(hwnd)->findChild<QMenuBar*>();
+        ASSERT_NE(client, nullptr);
+        ASSERT_NE(bar, nullptr);
+        for (const char* way : {"escape", "elsewhere", "chosen"}) {
+            SCOPED_TRACE(std::string(way) + (topmost ? " topmost" : ""));
+            bar->setActiveAction(bar->actions()[1]);  // Action
+            Pump();
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            if (std::string(way) == "escape") {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(popup, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(QApplication::focusWidget(), &release);
+            } else if (std::string(way) == "elsewhere") {
+                popup->hide();
+            } else {
+                usertest::Log().clear();
+                popup->actions()[1]->trigger();  // Pause
+                popup->hide();
+            }
+            Pump();
+            if (std::string(way) == "chosen") {
+                auto seen = MessagesOf(hwnd);
+                EXPECT_NE(std::find(seen.begin(), seen.end(), WM_COMMAND), seen.end());
+            }
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), client);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(focus, &space);
+            MSG msg{};
+            std::vector<std::pair<UINT, WPARAM>> keys;
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+                if (msg.message == WM_KEYDOWN || msg.message == WM_COMMAND) keys.emplace_back(msg.message, msg.wParam);
+            EXPECT_EQ(keys, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SPACE}}));
+        }
+        DestroyWindow(hwnd);
+    }
+}
+
 TEST_F(QtDesktop, LocalFilesDroppedOnTheClientAreaArePostedToAWindowThatTakesThem) {
     HWND hwnd = MakeWindow();
     ShowWindow(hwnd, SW_SHOWNORMAL);

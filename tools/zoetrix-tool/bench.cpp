@@ -73,22 +73,17 @@ int RunBench(const Args& args) {
                        Flag("--palette-device", &options.paletteDevice), Number("--seeks", &options.seeks, 1, 1000000)},
                       options.file, error))
         return Fail(error + "; " + kUsage);
-    FlicPlayer& player = g_player;
+    OffscreenPlayer offscreen(g_player);
+    FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "bench", options.file, why)) return Fail(why);
     int width = options.width > 0 ? static_cast<int>(options.width) : player.flicWidth;
-    auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
-    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
+    OffscreenClient client = ToolClient(width, player, options.paletteDevice);
 
     bool seeking = options.seeks > 0;
     double cpu0 = ProcessorSeconds();
     auto wall0 = std::chrono::steady_clock::now();
     if (seeking) BeginSeeking(player);
-    HGLOBAL block = player.Attach(0, &client, device->dc);
-    if (block == 0) {
-        std::string why = CannotShow(player, "bench", options.file, width);
-        player.Close();
-        return Fail(why);
-    }
+    if (offscreen.Attach(client) == 0) return Fail(CannotShow(player, "bench", options.file, width));
     if (seeking) SeekingAttached(player, true);
     double firstPassCpu = 0;
     long frames = RunPasses(player, options.loops, seeking, cpu0, firstPassCpu);
@@ -99,8 +94,5 @@ int RunBench(const Args& args) {
                 seconds > 0 ? frames / seconds : 0.0, seconds * 1e9 / static_cast<double>(frames), cpu);
     if (seeking) RunSeeks(player, options.seeks, firstPassCpu);
     EndSeeking();
-    player.Close();
-    GlobalUnlock(block);
-    GlobalFree(block);
     return 0;
 }

@@ -130,12 +130,11 @@ int RunExport(const Args& args) {
     std::filesystem::create_directories(options.outDir, ec);
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
 
-    FlicPlayer& player = g_player;
+    OffscreenPlayer offscreen(g_player);
+    FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "export", options.file, why)) return Fail(why);
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
-    auto device = MakeOffscreenDevice(width, player, options.paletteDevice);
-    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
-    HGLOBAL block = player.Attach(0, &client, device->dc);
+    HGLOBAL block = offscreen.Attach(ToolClient(width, player, options.paletteDevice));
     int result = 0;
     if (block == 0) {
         result = Fail(CannotShow(player, "export", options.file, width));
@@ -148,11 +147,6 @@ int RunExport(const Args& args) {
             result = ExportFrames(player, options, raw);
             if (raw != nullptr && std::fclose(raw) != 0 && result == 0) result = Fail("cannot write frames.raw");
         }
-    }
-    player.Close();
-    if (block != 0) {
-        GlobalUnlock(block);
-        GlobalFree(block);
     }
     return result;
 }

@@ -69,12 +69,11 @@ int RunThumbnail(const Args& arguments) {
     if (!TakeOutput(args, out)) return Fail("thumbnail: no OUT.png given; " + std::string(kUsage));
     if (!ParseOptions(args, {Number("--size", &size, 1, 4096)}, file, error)) return Fail(error + "; " + kUsage);
 
-    FlicPlayer& player = g_player;
+    OffscreenPlayer offscreen(g_player);
+    FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "thumbnail", file, why)) return Fail(why);
     int width = player.flicWidth;
-    auto device = MakeOffscreenDevice(width, player, false);
-    RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(device->surface.height)};
-    HGLOBAL block = player.Attach(0, &client, device->dc);
+    HGLOBAL block = offscreen.Attach(ToolClient(width, player, false));
     int result = 0;
     if (block == 0 || player.bufWidth <= 0 || player.bufHeight <= 0) {
         result = Fail(CannotShow(player, "thumbnail", file, width));
@@ -90,11 +89,6 @@ int RunThumbnail(const Args& arguments) {
         } else {
             std::printf("width: %d\nheight: %d\n", thumbnail.width(), thumbnail.height());
         }
-    }
-    player.Close();
-    if (block != 0) {
-        GlobalUnlock(block);
-        GlobalFree(block);
     }
     return result;
 }

@@ -9,14 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice) {
+OffscreenClient ToolClient(int width, const FlicPlayer& player, bool paletteDevice) {
     constexpr long kMaxSurfaceRows = 2048;
     long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
-    auto device = std::make_unique<OffscreenDevice>();
-    device->surface.Resize(width, static_cast<int>(std::clamp(rows, 1L, kMaxSurfaceRows)));
-    device->surface.paletteDevice = paletteDevice;
-    device->dc = gdi::CreateSurfaceDC(&device->surface);
-    return device;
+    return {.width = width, .height = static_cast<int>(std::clamp(rows, 1L, kMaxSurfaceRows)), .paletteDevice = paletteDevice};
 }
 
 namespace {

@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/device_surface.h"
-#include "player/flic_player.h"
+#include "tools/offscreen/offscreen_player.h"
 
-// An offscreen surface in place of a window whose client area is `width` pixels wide. Its
-// pixels are never read back, so its height is capped: a hostile header must not cost
-// gigabytes of surface on top of the frame buffer.
-struct OffscreenDevice {
-    gdi::DeviceSurface surface;
-    HDC dc = 0;
-    ~OffscreenDevice() { gdi::DeleteSurfaceDC(dc); }
-};
-
-std::unique_ptr<OffscreenDevice> MakeOffscreenDevice(int width, const FlicPlayer& player, bool paletteDevice);
+// The offscreen client area that stands for a window `width` pixels wide. Its pixels are never
+// read back, so its height is capped: a hostile header must not cost gigabytes of surface on
+// top of the frame buffer.
+OffscreenClient ToolClient(int width, const FlicPlayer& player, bool paletteDevice);
 
 // Opens `path` on `player`. When it fails, `why` says so in one line for `command`: a missing
 // file, one that cannot be read, or one that is not a FLIC.

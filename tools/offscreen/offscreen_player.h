@@ -1,0 +1,50 @@
+// An animation file opened and attached on an offscreen device, as tests, benchmarks, fuzz
+// targets and the tools use one: Open, then Attach on a surface that stands for a window's client
+// area. When it goes it undoes them in order: closes the file, unlocks and frees the frame
+// buffer block, deletes the device.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/device_surface.h"
+#include "player/flic_player.h"
+
+struct OffscreenClient {
+    int width = -1;  // the client area's width; -1: the animation's own
+    int height = 1;  // its height: the display rectangle's, and the surface's
+    int left = 0, top = 0;  // the rectangle's corner on the surface
+    bool paletteDevice = false;
+    // False: the surface stays empty, so that drawing converts nothing (decoders timed alone).
+    bool drawn = true;
+};
+
+class OffscreenPlayer {
+public:
+    OffscreenPlayer();  // with a player of its own
+    explicit OffscreenPlayer(FlicPlayer& player);  // with the caller's (the tools: g_player)
+    ~OffscreenPlayer();
+    OffscreenPlayer(const OffscreenPlayer&) = delete;
+    OffscreenPlayer& operator=(const OffscreenPlayer&) = delete;
+
+    // Opens `path` (the name is kept here, since the player keeps only the pointer).
+    bool Open(const std::string& path);
+    // Makes the device for `client` (once) and attaches the opened player to it; the frame
+    // buffer block, or 0.
+    HGLOBAL Attach(const OffscreenClient& client = {});
+    bool attached() const { return block != 0; }
+
+private:
+    std::unique_ptr<FlicPlayer> own_;
+    std::string path_;
+
+public:
+    FlicPlayer& player;
+    gdi::DeviceSurface surface;
+    HDC dc = 0;
+    HGLOBAL block = 0;
+};
+
+// Top-down display rows of bufWidth bytes, without the row padding.
+std::vector<BYTE> TopDownPixels(const FrameBuffer& fb);
