@@ -29,7 +29,9 @@ void PrintHelp() {
         "  T      (second letter after the blank) keep the window on top of others\n"
         "Double-click the picture to hide or show caption and menu; drag it to move the window.\n"
         "Keys: Enter run, Space pause, Esc stop, Ctrl+O open, Ctrl+Q exit, F1 help,\n"
-        "      PgDn/PgUp the next/previous animation of the folder.\n"
+        "      PgDn/PgUp the next/previous animation of the folder,\n"
+        "      Right/Left/Home/End step to the next/previous/first/last frame (paused),\n"
+        "      ]/[/Backspace faster/slower/normal speed.\n"
         "Window position and modes are kept in zoetrix.ini in the current folder.\n"
         "  --help     this text\n"
         "  --version  the version\n");

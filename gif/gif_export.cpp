@@ -6,7 +6,7 @@
 #include "gif/gif_stream.h"
 #include "gif/player_frames.h"
 #include "gif/replaced_file.h"
-#include "platform/gdi/device_surface.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace {
 
@@ -50,33 +50,16 @@ struct Rect {
 
 // A player of the export's own, attached at the client width on a device in memory.
 struct Decoder {
-    std::string path;  // the player keeps a pointer to it
-    FlicPlayer player;
-    gdi::DeviceSurface surface;
-    HDC dc = 0;
-    HGLOBAL block = 0;
-
-    ~Decoder() {
-        player.Close();
-        if (block != 0) {
-            GlobalUnlock(block);
-            GlobalFree(block);
-        }
-        gdi::DeleteSurfaceDC(dc);
-    }
+    OffscreenPlayer offscreen;
+    FlicPlayer& player = offscreen.player;
 
     GifExportError Open(const char* flicPath, const GifExportOptions& options) {
-        path = flicPath != nullptr ? flicPath : "";
-        if (player.Open(path.c_str()) == 0) return GifExportError::NotFlic;
-        int width = options.width >= 0 ? options.width : player.flicWidth;
-        // The surface is only drawn on, never read: one row keeps drawing cheap.
-        surface.Resize(std::max(width, 1), 1);
-        surface.paletteDevice = options.paletteDevice;
-        dc = gdi::CreateSurfaceDC(&surface);
-        long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
-        RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(std::clamp(rows, 1L, 0x7FFFL))};
-        block = player.Attach(0, &client, dc);
-        if (block == 0 || player.bufWidth <= 0 || player.bufHeight <= 0 ||
+        if (!offscreen.Open(flicPath != nullptr ? flicPath : "")) return GifExportError::NotFlic;
+        OffscreenClient client;
+        client.width = options.width;
+        client.paletteDevice = options.paletteDevice;
+        client.drawn = false;  // only the frame buffer is read
+        if (offscreen.Attach(client) == 0 || player.bufWidth <= 0 || player.bufHeight <= 0 ||
             static_cast<long>(player.bufWidth) * player.bufHeight > kMaxPixels)
             return GifExportError::NoMemory;
         return GifExportError::None;

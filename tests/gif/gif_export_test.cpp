@@ -38,8 +38,9 @@ GifExportError Export(const std::string& flic, const fs::path& gif, GifExportOpt
 
 // Every frame k of the pass is on screen from k x period (within 5 ms) until the next image;
 // images start only where the picture changed, and the pass lasts N x period.
-void ExpectFramesAndTiming(const std::string& flic, const fs::path& gifPath, int clientWidth) {
-    gtest_gif::PlayerFrames player = gtest_gif::PlayFrames(flic, clientWidth);
+void ExpectFramesAndTiming(const std::string& flic, const fs::path& gifPath, int clientWidth,
+                           bool paletteDevice = false) {
+    gtest_gif::PlayerFrames player = gtest_gif::PlayFrames(flic, clientWidth, paletteDevice);
     ASSERT_FALSE(player.frames.empty());
     ReadGif gif = gtest_gif::ReadGifFile(gifPath);
     ASSERT_TRUE(gif.ok);
@@ -85,12 +86,14 @@ TEST(GifExport, GeneratedAnimationsReadBackFrameForFrame) {
         int width, height, frames;
         unsigned speed;
         int blackEvery, clientWidth;
+        bool paletteDevice = false;
     };
     const Case cases[] = {
         {flicgen::FlicVariant::Flc, 40, 30, 12, 33, 0, 40},   // delays 3, 4, 3, ...
         {flicgen::FlicVariant::Fli, 33, 17, 9, 5, 3, 33},     // 71 ms, black frames between
         {flicgen::FlicVariant::Flc, 21, 11, 6, 170, 0, 64},   // scaled up, not by a whole factor
         {flicgen::FlicVariant::Flc, 64, 40, 5, 7, 2, 31},     // scaled down
+        {flicgen::FlicVariant::Fli, 30, 20, 7, 3, 0, 30, true},  // on a palette device
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.clientWidth);
@@ -98,8 +101,9 @@ TEST(GifExport, GeneratedAnimationsReadBackFrameForFrame) {
         fs::path gif = Scratch() / "out.gif";
         GifExportOptions options;
         options.width = c.clientWidth;
+        options.paletteDevice = c.paletteDevice;
         ASSERT_EQ(Export(flic, gif, options), GifExportError::None);
-        ExpectFramesAndTiming(flic, gif, c.clientWidth);
+        ExpectFramesAndTiming(flic, gif, c.clientWidth, c.paletteDevice);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gif/player_frames.h"
-#include "platform/gdi/device_surface.h"
+#include "tools/offscreen/offscreen_player.h"
 
 namespace gtest_gif {
 
@@ -81,42 +81,32 @@ ReadGif ReadGifFile(const std::string& path) {
 
 PlayerFrames PlayFrames(const std::string& flic, int clientWidth, bool paletteDevice) {
     PlayerFrames out;
-    FlicPlayer player;
-    if (player.Open(flic.c_str()) == 0) return out;
-    gdi::DeviceSurface surface;
-    surface.Resize(clientWidth, 1);
-    surface.paletteDevice = paletteDevice;
-    HDC dc = gdi::CreateSurfaceDC(&surface);
-    RECT client{0, 0, static_cast<std::int16_t>(clientWidth), 100};
-    HGLOBAL block = player.Attach(0, &client, dc);
-    if (block != 0) {
-        out.width = player.bufWidth;
-        out.height = player.bufHeight;
-        out.periodMs = player.header.speed;
-        for (int k = 0; k < std::max<int>(player.header.frames, 1); ++k) {
-            if (k > 0) {
-                if (!FrameLeft(player.hFile)) break;
-                player.NextFrame();
-            }
-            Colours colours = ColoursInEffect(player);
-            Picture picture;
-            for (int y = 0; y < player.bufHeight; ++y) {
-                const BYTE* row = DisplayRow(player, y);
-                for (int x = 0; x < player.bufWidth; ++x) {
-                    const BYTE* c = &colours[3 * row[x]];
-                    picture.push_back(static_cast<std::uint32_t>(c[0]) << 16 | c[1] << 8 | c[2]);
-                }
-            }
-            out.frames.push_back(std::move(picture));
-            out.colours.emplace_back(colours.begin(), colours.end());
+    OffscreenPlayer offscreen;
+    FlicPlayer& player = offscreen.player;
+    OffscreenClient client;
+    client.width = clientWidth;
+    client.paletteDevice = paletteDevice;
+    if (!offscreen.Open(flic) || offscreen.Attach(client) == 0) return out;
+    out.width = player.bufWidth;
+    out.height = player.bufHeight;
+    out.periodMs = player.header.speed;
+    for (int k = 0; k < std::max<int>(player.header.frames, 1); ++k) {
+        if (k > 0) {
+            if (!FrameLeft(player.hFile)) break;
+            player.NextFrame();
         }
+        Colours colours = ColoursInEffect(player);
+        Picture picture;
+        for (int y = 0; y < player.bufHeight; ++y) {
+            const BYTE* row = DisplayRow(player, y);
+            for (int x = 0; x < player.bufWidth; ++x) {
+                const BYTE* c = &colours[3 * row[x]];
+                picture.push_back(static_cast<std::uint32_t>(c[0]) << 16 | c[1] << 8 | c[2]);
+            }
+        }
+        out.frames.push_back(std::move(picture));
+        out.colours.emplace_back(colours.begin(), colours.end());
     }
-    player.Close();
-    if (block != 0) {
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-    gdi::DeleteSurfaceDC(dc);
     return out;
 }
 

@@ -484,6 +484,37 @@ cmp -s typed.gif tool.gif || fail "the window's GIF differs from the tool's at w
 still && fail "the animation stopped after the export"
 close_with ctrl+q
 
+step="frame steps"
+# Paused, the keys step through the frames: the caption names the frame shown and the window
+# shows the exported frame at its width; Right on the last frame goes round to the first.
+"$flicgen" --frames 40 --width 160 --height 100 --speed 40 steps.flc >/dev/null
+place_window
+start steps.flc
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.5
+"$tool" export steps.flc --out stepframes --width "$w" --format png >/dev/null
+caption_is() { [ "$(xdotool getwindowname "$(window)" 2>/dev/null)" = "$1" ]; }
+shows() {  # shows N: frame N on screen, and named in the caption
+  eventually caption_is "Zoetrix - steps.flc - $(($1 + 1))/40" || fail "the caption says '$(xdotool getwindowname "$(window)")' for frame $1"
+  import -window "$(window)" step.png
+  result=$(compare -metric AE -subimage-search step.png "$(printf 'stepframes/frame-%05d.png' "$1")" null: 2>&1 || true)
+  [ "${result%% *}" = 0 ] || fail "the window does not show frame $1 ($result)"
+}
+xdotool key space Home
+shows 0
+xdotool key Right Right Right Right Right
+shows 5
+xdotool key Left
+shows 4
+xdotool key End
+shows 39
+xdotool key Right
+shows 0
+xdotool key Return
+eventually caption_is Zoetrix || fail "playing again, the caption still names a frame"
+close_with ctrl+q
+
 step="started together with the window manager"
 # A window manager that is still starting may drop the request to map a window: the player
 # started at the same moment must show up all the same, where the settings put it.
