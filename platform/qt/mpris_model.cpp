@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qtbackend::mpris {
 
@@ -60,8 +61,12 @@ std::optional<int> RateShiftFor(double rate) {
 
 std::optional<Order> OrderFor(const Request& request, const PlayerView& view) {
     const QString& method = request.method;
-    if (method == "Seek")
-        return Order{Order::Kind::GoTo, FrameAt(view, Position(view) + request.value.toLongLong())};
+    if (method == "Seek") {
+        // Saturating: an offset near the ends of the 64-bit range must not wrap round.
+        qlonglong offset = request.value.toLongLong(), at = Position(view), to = 0;
+        if (__builtin_add_overflow(at, offset, &to)) to = offset < 0 ? 0 : std::numeric_limits<qlonglong>::max();
+        return Order{Order::Kind::GoTo, FrameAt(view, to)};
+    }
     if (method == "SetPosition") return Order{Order::Kind::GoTo, FrameAt(view, request.value.toLongLong())};
     if (method == "Rate") {
         auto shift = RateShiftFor(request.value.toDouble());

@@ -82,16 +82,27 @@ class Playback {
     HGLOBAL block_ = 0;
 };
 
-// The scale-1 picture placed by the rule: pixel (x, y) fills display columns colStart[x] ...
-// + colRepeat[x] - 1 of display rows rowStart[y] ... + rowRepeat[y] - 1.
-Image Enlarge(const Image& small, const FlicPlayer& big) {
-    Image out{big.bufWidth, big.bufHeight,
-              std::vector<BYTE>(static_cast<std::size_t>(big.bufWidth) * big.bufHeight)};
-    for (int y = 0; y < small.height; ++y)
-        for (int r = big.rowStart[y]; r < big.rowStart[y] + big.rowRepeat[y]; ++r)
-            for (int x = 0; x < small.width; ++x)
-                for (int c = big.colStart[x]; c < big.colStart[x] + big.colRepeat[x]; ++c)
-                    out.At(c, r) = small.At(x, y);
+// For each of `count` display positions, the animation pixel shown there: the last one whose
+// first display position (scale x its index, truncated) is at or before it, so the last pixel
+// reaches the edge. Worked out from the scale alone, not from the player's tables.
+std::vector<int> Sources(double scale, int count, int pixels) {
+    std::vector<int> source(static_cast<std::size_t>(count));
+    int i = 0;
+    for (int d = 0; d < count; ++d) {
+        while (i + 1 < pixels && static_cast<int>(scale * (i + 1)) <= d) ++i;
+        source[static_cast<std::size_t>(d)] = i;
+    }
+    return source;
+}
+
+// The scale-1 picture enlarged to width x height by the placement rule.
+Image Enlarge(const Image& small, int width, int height) {
+    double scale = static_cast<double>(width) / small.width;
+    std::vector<int> columns = Sources(scale, width, small.width);
+    std::vector<int> rows = Sources(scale, height, small.height);
+    Image out{width, height, std::vector<BYTE>(static_cast<std::size_t>(width) * height)};
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) out.At(c, r) = small.At(columns[c], rows[r]);
     return out;
 }
 
@@ -142,7 +153,7 @@ TEST_P(DeltaSamples, EnlargedFramesFollowThePlacementRule) {
                 big.player.NextFrame();
             }
             Image smallImage = ReadFrameBuffer(small.player);
-            Image want = Enlarge(smallImage, big.player);
+            Image want = Enlarge(smallImage, big.player.bufWidth, big.player.bufHeight);
             Image got = ReadFrameBuffer(big.player);
             if (!(got == want) && wrong++ < 5)
                 ADD_FAILURE() << "frame " << n << "\n" << Differences(got, want);

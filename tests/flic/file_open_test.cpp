@@ -40,9 +40,11 @@ struct SpeedCase {
 TEST(FlicOpen, FliSpeedBecomesMilliseconds) {
     const SpeedCase cases[] = {
         {5, 71}, {0, 0}, {70, 1000},
-        // The product wraps in signed 32 bits; the quotient truncates toward zero.
-        {0x7FFFFFFF, static_cast<std::uint32_t>(static_cast<std::int32_t>(0x7FFFFFFFu * 1000u) / 70)},
-        {0xFFFFFFFF, static_cast<std::uint32_t>(-1000 / 70)},
+        // The product wraps in signed 32 bits (to -1000 for both: -14 ms as 32 bits, the
+        // quotient truncated toward zero; to 704 for 4294968: 10 ms).
+        {0x7FFFFFFF, 0xFFFFFFF2u},
+        {0xFFFFFFFF, 0xFFFFFFF2u},
+        {4294968, 10},
     };
     for (const SpeedCase& c : cases) {
         FlicPlayer player;

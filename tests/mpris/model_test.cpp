@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <cmath>
+#include <limits>
 
 #include "platform/qt/mpris_model.h"
 
@@ -176,6 +177,8 @@ TEST(MprisModel, SeeksGoToTheFrameAtThatTimeRoundedDownWithinThePass) {
         {{"SetPosition", qlonglong{-5}}, 0},       {{"SetPosition", qlonglong{99000000}}, 39},
         {{"Seek", qlonglong{250000}}, 25},         {{"Seek", qlonglong{-2000000}}, 0},
         {{"Seek", qlonglong{3000000}}, 39},
+        {{"Seek", std::numeric_limits<qlonglong>::max()}, 39}, {{"Seek", std::numeric_limits<qlonglong>::min()}, 0},
+        {{"SetPosition", std::numeric_limits<qlonglong>::max()}, 39},
     };
     for (const Case& c : cases) {
         auto order = OrderFor(c.request, At(20));

@@ -119,12 +119,16 @@ TEST_P(FullFrame, EmptyFrameBufferIsNotWritten) {
 }
 
 // Garbage bodies of any length, at growing and shrinking scales: the sanitizer build catches any
-// read past the body or write past the block; the padding shows writes that wrap a row.
+// read past the body or write past the block; the padding shows writes that wrap a row. Widths
+// 1 (no rows) and 320 (no padding) are there for the sanitizer alone.
 TEST_P(FullFrame, GarbageBodiesStayInBounds) {
     std::mt19937 random(1234);
-    for (int width : {1, 7, 61, 320, 641}) {
+    for (int width : {1, 7, 30, 61, 123, 320, 641}) {
         AttachedPlayer a(Animation{.flicWidth = 61, .flicHeight = 13, .clientWidth = width});
         ASSERT_TRUE(a.attached());
+        if (width != 1 && width != 320) {
+            ASSERT_TRUE(a.player.rowPad > 0 && a.player.bufHeight > 0) << width;
+        }
         for (int r = 0; r < a.player.bufHeight; ++r) std::fill_n(DisplayRow(a.player, r) + width, a.player.rowPad, 0xEE);
         for (int round = 0; round < 60; ++round) {
             Bytes body(random() % 1200);

@@ -52,30 +52,43 @@ TEST(SampleFrames, FrameZeroMatchesInBothColourModes) {
     }
 }
 
-// Every damaged file is walked from frame 0 to its ring frame at widths 1, 100, its own and
-// three times its own. The sanitizer build turns a stray access into a failure; here the
-// frame buffer's padding shows a write that wrapped a row.
+// Whether every padding byte of every row holds `value`.
+bool PaddingHolds(const FlicPlayer& p, BYTE value) {
+    for (int r = 0; r < p.bufHeight; ++r)
+        for (int k = 0; k < p.rowPad; ++k)
+            if (DisplayRow(p, r)[p.bufWidth + k] != value) return false;
+    return true;
+}
+
+// Every damaged file is walked from frame 0 to its ring frame at widths 1, 101, its own, one
+// more than its own and three times its own plus one: most of them leave padding at the end of
+// each row. The sanitizer build turns a stray access into a failure; here the padding, filled
+// with a marker after frame 0, shows a write that wrapped a row.
 TEST(SampleFrames, MalformedFilesAtFourWidths) {
     SKIP_WITHOUT_SAMPLES();
     auto files = test::SampleFiles("malformed");
     ASSERT_FALSE(files.empty());
+    int padded = 0;
     for (const std::string& path : files) {
         FlicPlayer probe;
         if (probe.Open(path.c_str()) == 0) continue;
         int own = probe.flicWidth;
         probe.Close();
-        for (int width : {1, 100, own, 3 * own}) {
+        for (int width : {1, 101, own, own + 1, 3 * own + 1}) {
             if (width < 1 || width > 0x7FFF) continue;
             for (bool palette : {false, true}) {
                 SampleAttach s(path, palette, width);
                 if (s.block == 0) continue;  // refused: too large or no pixels
-                for (int n = 1; n <= s.player.header.frames; ++n) s.player.NextFrame();
+                ASSERT_TRUE(PaddingHolds(s.player, 0)) << path << " frame 0 at " << width;
                 for (int r = 0; r < s.player.bufHeight; ++r)
-                    for (int k = 0; k < s.player.rowPad; ++k)
-                        ASSERT_EQ(DisplayRow(s.player, r)[s.player.bufWidth + k], 0) << path << " at " << width;
+                    std::fill_n(DisplayRow(s.player, r) + s.player.bufWidth, s.player.rowPad, 0xEE);
+                if (s.player.rowPad > 0 && s.player.bufHeight > 0) ++padded;
+                for (int n = 1; n <= s.player.header.frames; ++n) s.player.NextFrame();
+                ASSERT_TRUE(PaddingHolds(s.player, 0xEE)) << path << " at " << width;
             }
         }
     }
+    EXPECT_GT(padded, static_cast<int>(files.size()));  // the padding was there to be hit
     headless::DefaultBackend().messageBoxes.clear();
 }
 
