@@ -2,9 +2,9 @@
 // user/ runs the program's own message loop until the session is done.
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "platform/qt/file_dialog_view.h"
 #include "platform/qt/qt_backend.h"
 
 namespace qtbackend {
@@ -14,17 +14,6 @@ void ShowModal(QWidget* widget, QWidget* owner) {
     widget->setWindowFlags(kDialogFlags);
     widget->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     widget->show();
-}
-
-// "Flic Files (*.fl*)" with "*.fl*" becomes one Qt filter. Patterns match whatever the case of
-// the name, as the program's users expect.
-QString QtFilter(const std::string& description, const std::string& patterns) {
-    QString list = QString::fromStdString(patterns).replace(';', ' ');
-    QString caseless;
-    for (QChar c : list) caseless += c.isLetter() ? QString("[%1%2]").arg(c.toLower()).arg(c.toUpper()) : QString(c);
-    QString text = QString::fromStdString(description);
-    text.remove(QRegularExpression("\\s*\\([^()]*\\)\\s*$"));
-    return text + " (" + caseless + ")";
 }
 
 }  // namespace
@@ -55,12 +44,8 @@ void QtBackend::OpenFileDialog(platform::ModalSession& session, const platform::
         dialog->setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
         dialog->setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     }
-    QStringList filters;
-    for (const auto& [description, patterns] : request.filters) filters << QtFilter(description, patterns);
-    if (!filters.isEmpty()) {
-        dialog->setNameFilters(filters);
-        dialog->selectNameFilter(filters.value(request.filterIndex, filters.front()));
-    }
+    ApplyFilters(dialog, request.filters, request.filterIndex);
+    SizeToRead(dialog);
     if (!request.initialName.empty()) dialog->selectFile(QString::fromStdString(request.initialName));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [&session, dialog](int result) {
         session.done = true;
@@ -79,6 +64,7 @@ void QtBackend::CloseModal(platform::ModalSession& session) {
     if (widget == nullptr) return;
     widget->disconnect();
     QObject::disconnect(widget, nullptr, nullptr, nullptr);
+    ClosePopups();
     widget->hide();
     widget->deleteLater();
 }

@@ -333,6 +333,31 @@ for top in 0 1; do
   expect_ini 120 90 322 244 1 "$top"
 done
 
+step="open dialog"
+# Ctrl+O, a name typed (its completion list coming up) and Enter: the dialog goes and takes
+# every window of its own with it, the main window has the keyboard, and Enter plays the file.
+place_window
+start
+expect_geometry "$x $y $w $h"
+xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+o
+dialog=""
+for _ in $(seq 30); do dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1 || true); [ -n "$dialog" ] && break; sleep 0.1; done
+[ -n "$dialog" ] || fail "Ctrl+O brought up no Open dialog"
+sleep 0.5
+xdotool type --delay 50 moving.fl
+sleep 0.5
+xdotool type c
+xdotool key Return
+sleep 0.8
+shown=$(xdotool search --all --onlyvisible --pid "$player" --name '' 2>/dev/null | sort | tr '\n' ' ' || true)
+[ "$shown" = "$(window) " ] || fail "after the dialog, windows of the player up: $shown (the main window: $(window))"
+xdotool key Return
+sleep 0.3
+still && fail "Enter after the dialog did not play the file"
+close_with ctrl+q
+
 step="signals"
 # SIGTERM (a session's logout), SIGINT and SIGHUP close the player as File > Exit does: the
 # playback ends, the settings keep the window's new place, and the exit status is 0.

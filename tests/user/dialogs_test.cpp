@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/user/file_filter.h"
 #include "platform/user/window_record.h"
 #include "tests/user/user_test_support.h"
 
@@ -87,22 +88,7 @@ TEST_F(Dialogs, MessageBoxIsRecordedAndAnswered) {
     EXPECT_EQ(Backend().messageBoxes[0].owner, main);
 }
 
-struct OpenFile {
-    char file[256] = "clown.fli";
-    char title[256] = "unchanged";
-    OPENFILENAME ofn{};
-    OpenFile() {
-        ofn.lStructSize = 72;
-        ofn.lpstrFilter = "Flic Files (*.fl*)\0*.fl*\0";
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrFileTitle = title;
-        ofn.nMaxFileTitle = sizeof title;
-        ofn.lpstrInitialDir = "/work/anims";
-        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    }
-};
+using usertest::OpenFile;
 
 TEST_F(Dialogs, OpenFileDialogReadsTheRecordAndFillsItOnOk) {
     OpenFile open;
@@ -149,6 +135,29 @@ TEST_F(Dialogs, HelpShowsTheProgramsHelpFileOrSaysItIsMissing) {
     ASSERT_EQ(Backend().messageBoxes.size(), 1u);
     EXPECT_NE(Backend().messageBoxes[0].text.find("no-such-help.hlp"), std::string::npos);
     EXPECT_EQ(Backend().helps.size(), 1u);
+}
+
+// The patterns of a file dialog's filter, matched part by part on either side of the last dot.
+TEST(FileFilter, MatchesTheExtensionAfterTheLastDotWhateverItsCase) {
+    struct Case {
+        const char* patterns;
+        const char* name;
+        bool shown;
+    } cases[] = {
+        {"*.fl*", "a.fli", true},          {"*.fl*", "2422.flc", true},
+        {"*.fl*", "MOVING.FLC", true},     {"*.fl*", "x.flx", true},
+        {"*.fl*", "a.fli.frames", false},  {"*.fl*", "notes.txt", false},
+        {"*.fl*", "fli", false},           {"*.fl*", "a.fl", true},
+        {"*.fl*", ".fli", true},           {"*.fl*", "my.clip.flc", true},
+        {"*.fli;*.txt", "notes.TXT", true}, {"*.fli; *.txt", "notes.txt", true},
+        {"*.fli;*.txt", "a.flc", false},   {"*.*", "no_dot", true},
+        {"*.*", "a.b.c", true},            {"*", "a.fli.frames", true},
+        {"a?.f*", "ab.fli", true},         {"a?.f*", "a.fli", false},
+        {"*.f*i", "x.flxi", true},         {"", "a.fli", false},
+        {";;", "a.fli", false},            {"*.fl*", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::FileFilterMatches(c.patterns, c.name), c.shown) << c.patterns << " " << c.name;
 }
 
 }  // namespace

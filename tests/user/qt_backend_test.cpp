@@ -2,7 +2,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QCompleter>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -14,14 +19,16 @@
 #include <QUrl>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <tuple>
 
 #include "platform/qt/qt_session.h"
 #include "platform/qt/stop_signals.h"
-#include "platform/user/input.h"
 #include "platform/user/dialog_layout.h"
+#include "platform/user/input.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_record.h"
 #include "tests/user/user_test_support.h"
@@ -395,6 +402,80 @@ TEST_F(QtDesktop, StopSignalsArriveThroughTheLoopAndEndTheModalsUp) {
     later.join();
     EXPECT_EQ(msg.message, WM_USER + 9u);
     EXPECT_EQ(calls, 2);
+}
+
+// The open dialog lists what its filter takes (the extension after the last dot, whatever its
+// case), labelled as the program wrote it, at a size its columns can be read at; once a typed
+// name is taken, neither it nor its completion list is left up.
+TEST_F(QtDesktop, TheOpenDialogShowsWhatItsFilterTakesAndLeavesNothingUp) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zoetrix-open-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    for (const char* name : {"2422.flc", "a.fli", "MOVING.FLC", "a.fli.frames", "notes.txt"})
+        std::ofstream(dir / name) << "x";
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();
+
+    static QStringList shown, labels, cut;
+    static bool completionShown;
+    shown.clear();
+    labels.clear();
+    cut.clear();
+    completionShown = false;
+    auto* poll = new QTimer;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, [poll, &waited] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+        if (dialog == nullptr) return;
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        QStringList names;
+        for (int row = 0; view != nullptr && row < view->model()->rowCount(view->rootIndex()); ++row)
+            names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        // The folder is read in the background: wait until it is all there, or give up.
+        if (names.size() < 4 && waited.elapsed() < 5000) return;
+        shown = names;
+        labels = dialog->nameFilters();
+        // Every column as wide as what it shows.
+        for (int column = 0; view != nullptr && column < view->model()->columnCount(view->rootIndex()); ++column)
+            if (view->columnWidth(column) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column))
+                cut << view->model()->headerData(column, Qt::Horizontal).toString();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (edit != nullptr && edit->completer() != nullptr) {
+            edit->setText("2422");
+            edit->completer()->setCompletionPrefix("2422");
+            edit->completer()->complete();
+            completionShown = QApplication::activePopupWidget() != nullptr;
+            edit->setText("2422.flc");
+        }
+        poll->stop();
+        poll->deleteLater();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll->start(20);
+
+    usertest::OpenFile open;
+    open.ofn.hwndOwner = hwnd;
+    std::string folder = dir.string();
+    open.ofn.lpstrInitialDir = folder.c_str();
+    ASSERT_TRUE(GetOpenFileName(&open.ofn));
+    Pump();
+    shown.sort(Qt::CaseInsensitive);  // the model may not have sorted them yet
+    EXPECT_EQ(shown.join(", ").toStdString(), "2422.flc, a.fli, MOVING.FLC, sub");
+    EXPECT_EQ(labels.join(", ").toStdString(), "Flic Files (*.fl*)");
+    EXPECT_TRUE(cut.isEmpty()) << "cut short: " << cut.join(", ").toStdString();
+    EXPECT_TRUE(completionShown);
+    EXPECT_STREQ(open.title, "2422.flc");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QStringList up;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != qtbackend::WidgetOf(hwnd)) up << w->metaObject()->className();
+    EXPECT_TRUE(up.isEmpty()) << up.join(", ").toStdString();
+    fs::remove_all(dir);
 }
 
 TEST_F(QtDesktop, TheAboutDialogPutsItsControlsWhereTheTemplateSays) {

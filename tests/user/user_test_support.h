@@ -56,4 +56,22 @@ protected:
     void TearDown() override;
 };
 
+// The open-file record the program fills in, on buffers of its own.
+struct OpenFile {
+    char file[256] = "clown.fli";
+    char title[256] = "unchanged";
+    OPENFILENAME ofn{};
+    OpenFile() {
+        ofn.lStructSize = 72;
+        ofn.lpstrFilter = "Flic Files (*.fl*)\0*.fl*\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+        ofn.lpstrInitialDir = "/work/anims";
+        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    }
+};
+
 }  // namespace usertest
