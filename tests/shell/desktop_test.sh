@@ -75,6 +75,8 @@ eventually() {  # eventually CMD...: CMD succeeds within 3 s (the window manager
   for _ in $(seq 30); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+error_box() { xdotool search --onlyvisible --name '^\*\* Error \*\*$' 2>/dev/null | head -1 || true; }
+no_error_box() { [ -z "$(error_box)" ]; }
 above() { xprop -id "$(window)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
 captionless() {  # whether the window manager was asked for no decorations
   local flags functions decorations
@@ -207,6 +209,16 @@ xdotool windowsize "$(window)" 900 $((300 + py))
 expect_geometry "$x $y 900 $((300 + py))"
 sleep 0.5
 shows_frame 300 300 "$py"
+# A double-click on the band beside the picture toggles the caption as well.
+xdotool mousemove $((x + 20)) $((y + py + 150))
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "120 90 900 300"
+sleep 0.5
+shows_frame 298 301 1  # inside the thin border
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+expect_geometry "$x $y 900 $((300 + py))"
 xdotool key F11
 expect_geometry "0 0 1024 768"
 sleep 0.5
@@ -333,6 +345,20 @@ for top in 0 1; do
   expect_ini 120 90 322 244 1 "$top"
 done
 
+step="not a FLIC"
+# A file named on the command line that is no animation: the box says so within 2 s, goes
+# with Enter, and the window is left usable.
+printf 'not an animation\n' >notflic.fli
+place_window
+start notflic.fli
+box=""
+for _ in $(seq 20); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box for a file that is no FLIC within 2 s"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+eventually no_error_box || fail "the box did not close"
+close_with ctrl+q
+
 step="open dialog"
 # Ctrl+O, a name typed (its completion list coming up) and Enter: the dialog goes and takes
 # every window of its own with it, the main window has the keyboard, and Enter plays the file.
@@ -411,8 +437,6 @@ drag_onto_player() {  # a drag from a new source window beside the player to its
   [ "$status" = 0 ] && grep -qx 'dropped copy' "$work/source.out" ||
     fail "the drop ended with status $status: $(cat "$work/source.out" "$work/source.err")"
 }
-error_box() { xdotool search --onlyvisible --name '^\*\* Error \*\*$' 2>/dev/null | head -1 || true; }
-no_error_box() { [ -z "$(error_box)" ]; }
 place_window
 start
 expect_geometry "$x $y $w $h"

@@ -83,31 +83,48 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-TEST_F(Instances, ALaterCopyCreatesWindowsOfTheClassTheFirstRegistered) {
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(fromChild), 0);
-    pid_t first = fork();
-    if (first == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        close(toChild[1]);
-        close(fromChild[0]);
-        execl(INSTANCE_HELPER, INSTANCE_HELPER, "hold", static_cast<char*>(nullptr));
-        _exit(127);
+// The helper as a first copy that has registered its class, running until End.
+class FirstCopy {
+public:
+    FirstCopy() {
+        if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild_[0], 0);
+            dup2(fromChild_[1], 1);
+            close(toChild_[1]);
+            close(fromChild_[0]);
+            execl(INSTANCE_HELPER, INSTANCE_HELPER, "hold", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild_[0]);
+        close(fromChild_[1]);
+        char c;
+        while (said_.find("ready\n") == std::string::npos && read(fromChild_[0], &c, 1) == 1) said_ += c;
     }
-    close(toChild[0]);
-    close(fromChild[1]);
-    std::string said;
-    char c;
-    while (said.find("ready\n") == std::string::npos && read(fromChild[0], &c, 1) == 1) said += c;
-    EXPECT_EQ(said, "previous=0\nregistered=1\nready\n");
+    ~FirstCopy() { End(); }
+    const std::string& said() const { return said_; }
+    void End() {
+        if (pid_ <= 0) return;
+        close(toChild_[1]);  // lets the first copy end
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        close(fromChild_[0]);
+        pid_ = -1;
+    }
+
+private:
+    int toChild_[2] = {-1, -1}, fromChild_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    std::string said_;
+};
+
+TEST_F(Instances, ALaterCopyCreatesWindowsOfTheClassTheFirstRegistered) {
+    FirstCopy first;
+    EXPECT_EQ(first.said(), "previous=0\nregistered=1\nready\n");
 
     EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " create"), "previous=1\nwindow=1 creates=1\n");
-    close(toChild[1]);  // lets the first copy end
-    int status = 0;
-    waitpid(first, &status, 0);
-    close(fromChild[0]);
+    first.End();
     EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " create"), "previous=0\nwindow=1 creates=1\n");
 }
 
@@ -206,24 +223,8 @@ TEST_F(Instances, ASharedClassNamesItsProcedureAndOnlyATrustedRecordIsTaken) {
 
 // A copy that finds the first copy's record tampered with starts on a class of its own.
 TEST_F(Instances, ALaterCopyRefusingTheRecordRegistersItsOwnClass) {
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(fromChild), 0);
-    pid_t first = fork();
-    if (first == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        close(toChild[1]);
-        close(fromChild[0]);
-        execl(INSTANCE_HELPER, INSTANCE_HELPER, "hold", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    std::string said;
-    char c;
-    while (said.find("ready\n") == std::string::npos && read(fromChild[0], &c, 1) == 1) said += c;
-    ASSERT_EQ(said, "previous=0\nregistered=1\nready\n");
+    FirstCopy first;
+    ASSERT_EQ(first.said(), "previous=0\nregistered=1\nready\n");
     EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " start"), "previous=1\nown=0 window=1 creates=1\n");
 
     std::string records;
@@ -236,11 +237,6 @@ TEST_F(Instances, ALaterCopyRefusingTheRecordRegistersItsOwnClass) {
     WriteText(records, text.replace(at, 12, " 4198400 "));
     EXPECT_EQ(Output(std::string(INSTANCE_HELPER) + " start"), "previous=1\nown=1 window=1 creates=1\n");
     EXPECT_NE(ReadText(records).find(" SharedProc "), std::string::npos);  // its own record replaced it
-
-    close(toChild[1]);
-    int status = 0;
-    waitpid(first, &status, 0);
-    close(fromChild[0]);
 }
 
 }  // namespace
