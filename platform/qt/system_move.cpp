@@ -112,10 +112,17 @@ void QtBackend::RunSystemMove(HWND hwnd) {
         }
         return;
     }
+    QPoint start = top->pos();
     while (top != nullptr && ButtonHeldDuringMove()) WaitForInput(10);
+    if (top == nullptr) return;
     client->press.held = false;
+    QPoint released = QCursor::pos();
     // The manager's last word on the place comes just after the release.
     for (int i = 0; i < 3 && top != nullptr; ++i) WaitForInput(10);
+    // A manager moves the window on the pointer's motion after the move began: when the drag
+    // distance was passed by the last motion before the release, it never moved it.
+    if (top != nullptr && top->pos() == start && released != client->press.global)
+        top->move(released - offset);
 }
 
 }  // namespace qtbackend

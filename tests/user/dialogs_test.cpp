@@ -111,6 +111,42 @@ TEST_F(Dialogs, OpenFileDialogReadsTheRecordAndFillsItOnOk) {
     EXPECT_EQ(request.flags, 0x1804u);
 }
 
+TEST_F(Dialogs, SaveFileDialogAsksForAnyNameWithTheDefaultExtension) {
+    OpenFile save;
+    save.ofn.lpstrDefExt = "gif";
+    Backend().fileAnswers.push_back({"/work/anims/walk.gif", 0});
+    ASSERT_TRUE(GetSaveFileName(&save.ofn));
+    EXPECT_STREQ(save.file, "/work/anims/walk.gif");
+    ASSERT_EQ(Backend().fileDialogs.size(), 1u);
+    EXPECT_TRUE(Backend().fileDialogs[0].save);
+    EXPECT_EQ(Backend().fileDialogs[0].defaultExtension, "gif");
+    OpenFile open;
+    GetOpenFileName(&open.ofn);
+    EXPECT_FALSE(Backend().fileDialogs[1].save);
+}
+
+std::vector<BOOL> g_setTextResults;
+
+BOOL SetTextProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG) return FALSE;
+    g_setTextResults = {SetDlgItemText(dialog, 102, "Frame 3 of 9"), SetDlgItemText(dialog, 2, "Stop"),
+                        SetDlgItemText(dialog, 7, "no such control"), SetDlgItemText(dialog, -1, "unnamed"),
+                        SetDlgItemText(dialog, 102, nullptr)};
+    EndDialog(dialog, 1);
+    return TRUE;
+}
+
+TEST_F(Dialogs, SetDlgItemTextReachesOnlyTheDialogsOwnControls) {
+    HWND main = MakeWindow();
+    EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(105), main, SetTextProc), 1);
+    EXPECT_EQ(g_setTextResults, (std::vector<BOOL>{TRUE, TRUE, FALSE, FALSE, FALSE}));
+    ASSERT_EQ(Backend().controlTexts.size(), 2u);
+    EXPECT_EQ(Backend().controlTexts[0].id, 102);
+    EXPECT_EQ(Backend().controlTexts[0].text, "Frame 3 of 9");
+    EXPECT_EQ(Backend().controlTexts[1].text, "Stop");
+    EXPECT_FALSE(SetDlgItemText(main, 102, "a window, not a dialog"));
+}
+
 TEST_F(Dialogs, CancelOrAPathTooLongLeavesTheBuffersAlone) {
     OpenFile cancelled;
     EXPECT_FALSE(GetOpenFileName(&cancelled.ofn));  // no answer scripted: Cancel
