@@ -24,8 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetPrivateProfileString("Recent", "File1", "", name, sizeof name, path.c_str());
     if (std::string(name) != "/a b/c.flc") __builtin_trap();
     WritePrivateProfileString("Position", "X", "12", path.c_str());
+    BeginProfileBatch(path.c_str());
     WritePrivateProfileString("Attributes", "Title", "0", path.c_str());
+    WritePrivateProfileString("Recent", "File1", nullptr, path.c_str());
+    WritePrivateProfileString("Position", "Y", "-7", path.c_str());
+    EndProfileBatch(path.c_str());
     if (GetPrivateProfileInt("Position", "X", 0, path.c_str()) != 12) __builtin_trap();
+    if (GetPrivateProfileInt("Position", "Y", 0, path.c_str()) != 0xFFF9) __builtin_trap();
+    if (GetPrivateProfileInt("Attributes", "Title", 1, path.c_str()) != 0) __builtin_trap();
     std::remove(path.c_str());
     return 0;
 }

@@ -41,10 +41,12 @@ int IndexOf(const char* path) {
 void Save() {
     if (g_iniPath[0] == '\0') return;
     char key[16];
+    BeginProfileBatch(g_iniPath);
     for (int i = 0; i < kRecentFiles; ++i) {
         KeyName(key, i);
         WritePrivateProfileString(kSection, key, i < g_recentCount ? g_recent[i] : nullptr, g_iniPath);
     }
+    EndProfileBatch(g_iniPath);
 }
 
 // Whether the file can still be opened; one that cannot would only be refused.

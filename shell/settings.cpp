@@ -101,6 +101,8 @@ void SaveSettings(HWND hwnd) {
     int top = rect.top;
     // The size kept is always that of the captioned window around the same client area.
     if (g_showTitle == 0) AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, TRUE);
+    // All keys reach the file in one step: a kill leaves the old settings or the new ones.
+    BeginProfileBatch(g_iniPath);
     WriteKey("Position", "X", left);
     WriteKey("Position", "Y", top);
     WriteKey("Position", "SizeX", rect.right - rect.left);
@@ -109,4 +111,5 @@ void SaveSettings(HWND hwnd) {
     WriteKey("Attributes", "Top", g_topMost);
     // Files from before Play Once keep their lines as they were until the user switches it.
     if (g_playOnceChosen) WriteKey("Attributes", "Once", g_playOnce);
+    EndProfileBatch(g_iniPath);
 }

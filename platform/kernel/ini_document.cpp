@@ -6,14 +6,26 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace kernel_internal {
 namespace {
 
-// Settings files are a few hundred bytes; anything this large is not one.
-constexpr std::streamoff kMaxIniBytes = 1 << 20;
+// Longer lines are never headers or keys of this program; they are only copied.
+constexpr std::size_t kMaxUsableLine = 4096;
+constexpr std::size_t kBlock = 1 << 16;
+
+// One line of a file: its first byte, the end of its text (before "\r\n" or "\n") and the
+// first byte of the next line. `text` is held only for short lines without NUL bytes, the
+// only ones that can be section headers or keys.
+struct Line {
+    std::int64_t start = 0, textEnd = 0, end = 0;
+    bool usable = true;
+    bool ended = false;  // by a line break, not by the end of the file
+    std::string text;
+};
 
 std::string Trim(const std::string& s) {
     auto first = s.find_first_not_of(" \t\r");
@@ -28,117 +40,270 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 // The name of a "[name]" line, or nothing.
-std::optional<std::string> SectionName(const std::string& line) {
-    std::string t = Trim(line);
+std::optional<std::string> SectionName(const Line& line) {
+    if (!line.usable) return std::nullopt;
+    std::string t = Trim(line.text);
     if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
     return Trim(t.substr(1, t.size() - 2));
 }
 
+// The key of a "key=value" line that is not a comment, or nothing.
+std::optional<std::string> KeyName(const Line& line) {
+    if (!line.usable) return std::nullopt;
+    auto eq = line.text.find('=');
+    std::string t = Trim(line.text);
+    if (eq == std::string::npos || t.empty() || t[0] == ';') return std::nullopt;
+    return Trim(line.text.substr(0, eq));
+}
+
+bool Blank(const Line& line) { return line.usable && Trim(line.text).empty(); }
+
+// Calls `each` for every line of the open file up to `size` bytes, in order, until it returns
+// false; false when a read fails.
+bool ScanLines(int fd, std::int64_t size, const std::function<bool(const Line&)>& each) {
+    std::string block(kBlock, '\0');
+    Line line;
+    char last = '\0';  // the line's last byte so far
+    std::int64_t pos = 0;
+    auto add = [&](const char* p, std::size_t n) {
+        if (n == 0) return;
+        if (line.usable && std::memchr(p, '\0', n) != nullptr) line.usable = false;
+        if (line.usable && line.text.size() + n > kMaxUsableLine) line.usable = false;
+        if (line.usable) line.text.append(p, n);
+        else line.text.clear();
+        last = p[n - 1];
+    };
+    auto finish = [&](std::int64_t at, bool ended) {
+        bool cr = last == '\r' && at > line.start;
+        line.textEnd = at - (cr ? 1 : 0);
+        line.end = at + (ended ? 1 : 0);
+        line.ended = ended;
+        if (cr && line.usable) line.text.pop_back();
+        bool more = each(line);
+        line = Line{};
+        line.start = at + 1;
+        last = '\0';
+        return more;
+    };
+    while (pos < size) {
+        ssize_t n = ::pread(fd, block.data(), static_cast<std::size_t>(std::min<std::int64_t>(kBlock, size - pos)), pos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        std::size_t i = 0, got = static_cast<std::size_t>(n);
+        while (i < got) {
+            const char* nl = static_cast<const char*>(std::memchr(block.data() + i, '\n', got - i));
+            std::size_t stop = nl != nullptr ? static_cast<std::size_t>(nl - block.data()) : got;
+            add(block.data() + i, stop - i);
+            if (nl == nullptr) break;
+            if (!finish(pos + static_cast<std::int64_t>(stop), true)) return true;
+            i = stop + 1;
+        }
+        pos += n;
+    }
+    if (pos > line.start) finish(pos, false);
+    return true;
+}
+
+// The open settings file, read-only; -1 when there is none to read (missing, or not a plain
+// file: a folder, a device, a pipe). `exists` tells a missing file from one that is there.
+int OpenForReading(const std::string& path, std::int64_t& size, bool& exists) {
+    exists = false;
+    size = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        exists = errno != ENOENT && errno != ENOTDIR;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    exists = true;
+    size = st.st_size;
+    return fd;
+}
+
+// A part of the old file replaced: bytes [at, skipTo) give way to `text`.
+struct Splice {
+    std::int64_t at, skipTo;
+    std::string text;
+};
+
+// What the edits change in the file, found in one pass over its lines.
+class EditPlan {
+public:
+    explicit EditPlan(const std::vector<IniEdit>& edits) {
+        for (const IniEdit& e : edits) {
+            auto s = std::find_if(sections_.begin(), sections_.end(),
+                                  [&](const Section& x) { return SameName(x.name, e.section); });
+            if (s == sections_.end()) {
+                s = sections_.insert(sections_.end(), Section{});
+                s->name = e.section;
+            }
+            s->edits.push_back(&e);
+            s->done.push_back(false);
+        }
+    }
+
+    void See(const Line& line) {
+        anyLine_ = true;
+        lastBlank_ = Blank(line);
+        lastEnded_ = line.ended;
+        if (auto name = SectionName(line)) {
+            current_ = nullptr;
+            for (Section& s : sections_) {
+                if (!s.seen && SameName(s.name, *name)) {
+                    s.seen = true;
+                    current_ = &s;
+                    s.insertAt = line.end;
+                    s.breakFirst = !line.ended;
+                    break;
+                }
+            }
+            return;
+        }
+        if (current_ == nullptr) return;
+        bool removed = false;
+        if (auto key = KeyName(line)) {
+            for (std::size_t i = 0; i < current_->edits.size(); ++i) {
+                const IniEdit& e = *current_->edits[i];
+                if (current_->done[i] || !SameName(e.key, *key)) continue;
+                current_->done[i] = true;
+                if (e.value) splices_.push_back({line.start, line.textEnd, e.key + "=" + *e.value});
+                else splices_.push_back({line.start, line.end, ""});
+                removed = !e.value;
+                break;
+            }
+        }
+        // New keys go after the section's last non-blank line, so a blank line before the
+        // next section stays where it is.
+        if (!removed && !Blank(line)) {
+            current_->insertAt = line.end;
+            current_->breakFirst = !line.ended;
+        }
+    }
+
+    // The splices in file order, new sections appended at `size`.
+    std::vector<Splice> Finish(std::int64_t size) {
+        std::string appended;
+        bool lastBlank = !anyLine_ || lastBlank_;
+        bool needBreak = anyLine_ && !lastEnded_;
+        for (Section& s : sections_) {
+            std::string keys;
+            for (std::size_t i = 0; i < s.edits.size(); ++i) {
+                if (!s.done[i] && s.edits[i]->value) keys += s.edits[i]->key + "=" + *s.edits[i]->value + "\n";
+            }
+            if (keys.empty()) continue;
+            if (s.seen) {
+                splices_.push_back({s.insertAt, s.insertAt, (s.breakFirst ? "\n" : "") + keys});
+                continue;
+            }
+            if (needBreak) appended += "\n";
+            if (!lastBlank) appended += "\n";
+            appended += "[" + s.name + "]\n" + keys;
+            needBreak = false;
+            lastBlank = false;
+        }
+        if (!appended.empty()) splices_.push_back({size, size, appended});
+        std::stable_sort(splices_.begin(), splices_.end(), [](const Splice& a, const Splice& b) {
+            return a.at != b.at ? a.at < b.at : a.skipTo < b.skipTo;
+        });
+        return std::move(splices_);
+    }
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<const IniEdit*> edits;
+        std::vector<bool> done;
+        bool seen = false;
+        std::int64_t insertAt = 0;
+        bool breakFirst = false;
+    };
+    std::vector<Section> sections_;
+    Section* current_ = nullptr;
+    std::vector<Splice> splices_;
+    bool anyLine_ = false, lastBlank_ = false, lastEnded_ = false;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Bytes [from, to) of the old file into `out`.
+bool CopyRange(int in, int out, std::int64_t from, std::int64_t to) {
+    std::string block(kBlock, '\0');
+    while (from < to) {
+        ssize_t n = ::pread(in, block.data(), static_cast<std::size_t>(std::min<std::int64_t>(kBlock, to - from)), from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        if (!WriteAll(out, block.data(), static_cast<std::size_t>(n))) return false;
+        from += n;
+    }
+    return true;
+}
+
 }  // namespace
 
-IniDocument IniDocument::Load(const std::string& path) {
-    IniDocument doc;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return doc;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxIniBytes) return doc;
-    in.seekg(0);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), size);
-    if (!in || text.find('\0') != std::string::npos) return doc;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        doc.lines_.push_back(line);
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
+    std::int64_t size = 0;
+    bool exists = false;
+    int fd = OpenForReading(path, size, exists);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> value;
+    bool inside = false, seen = false;
+    ScanLines(fd, size, [&](const Line& line) {
+        if (auto name = SectionName(line)) {
+            if (inside) return false;  // only the first section of the name counts
+            inside = !seen && SameName(*name, section);
+            seen = seen || inside;
+            return true;
+        }
+        if (!inside) return true;
+        auto name = KeyName(line);
+        if (!name || !SameName(*name, key)) return true;
+        value = Trim(line.text.substr(line.text.find('=') + 1));
+        return false;
+    });
+    ::close(fd);
+    return value;
+}
+
+bool EditIniFile(const std::string& path, const std::vector<IniEdit>& edits) {
+    std::int64_t size = 0;
+    bool exists = false;
+    int fd = OpenForReading(path, size, exists);
+    // A plain file that cannot be read would lose its contents: it is not replaced.
+    struct stat st {};
+    if (fd < 0 && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return false;
+    EditPlan plan(edits);
+    if (fd >= 0 && !ScanLines(fd, size, [&](const Line& line) {
+            plan.See(line);
+            return true;
+        })) {
+        ::close(fd);
+        return false;
     }
-    return doc;
-}
-
-int IniDocument::FindSection(const std::string& section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        auto name = SectionName(lines_[i]);
-        if (name && SameName(*name, section)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int IniDocument::SectionEnd(int header) const {
-    int i = header + 1;
-    while (i < static_cast<int>(lines_.size()) && !SectionName(lines_[i])) ++i;
-    return i;
-}
-
-int IniDocument::FindKey(int header, const std::string& key) const {
-    for (int i = header + 1; i < SectionEnd(header); ++i) {
-        const std::string& line = lines_[i];
-        auto eq = line.find('=');
-        std::string t = Trim(line);
-        if (eq == std::string::npos || t.empty() || t[0] == ';') continue;
-        if (SameName(Trim(line.substr(0, eq)), key)) return i;
-    }
-    return -1;
-}
-
-std::optional<std::string> IniDocument::Get(const std::string& section, const std::string& key) const {
-    int header = FindSection(section);
-    int line = header < 0 ? -1 : FindKey(header, key);
-    if (line < 0) return std::nullopt;
-    return Trim(lines_[line].substr(lines_[line].find('=') + 1));
-}
-
-void IniDocument::Set(const std::string& section, const std::string& key, const std::string& value) {
-    std::string entry = key + "=" + value;
-    int header = FindSection(section);
-    if (header < 0) {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + section + "]");
-        lines_.push_back(entry);
-        return;
-    }
-    int line = FindKey(header, key);
-    if (line >= 0) {
-        lines_[line] = entry;
-        return;
-    }
-    // After the section's last non-blank line, so a blank line before the next section stays.
-    int at = SectionEnd(header);
-    while (at > header + 1 && Trim(lines_[at - 1]).empty()) --at;
-    lines_.insert(lines_.begin() + at, entry);
-}
-
-void IniDocument::Remove(const std::string& section, const std::string& key) {
-    int header = FindSection(section);
-    int line = header < 0 ? -1 : FindKey(header, key);
-    if (line >= 0) lines_.erase(lines_.begin() + line);
-}
-
-std::string IniDocument::Text() const {
-    std::string text;
-    for (const std::string& line : lines_) text += line + "\n";
-    return text;
-}
-
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    auto slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string temp = folder + "/.zoetrix-ini-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    // No fsync: the rename alone leaves a killed save with the old file or the new one, and
-    // each fsync held the closing window for up to hundreds of milliseconds on a busy disk.
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    std::vector<Splice> splices = plan.Finish(fd >= 0 ? size : 0);
+    bool ok = ReplaceFile(path, [&](int out) {
+        std::int64_t cursor = 0;
+        for (const Splice& s : splices) {
+            if (fd >= 0 && !CopyRange(fd, out, cursor, s.at)) return false;
+            if (!WriteAll(out, s.text.data(), s.text.size())) return false;
+            cursor = s.skipTo;
+        }
+        return fd < 0 || CopyRange(fd, out, cursor, size);
+    });
+    if (fd >= 0) ::close(fd);
     return ok;
 }
 

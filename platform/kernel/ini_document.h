@@ -1,33 +1,33 @@
-// An INI file as lines, edited in place so that comments, order and unknown keys survive.
+// INI files read and edited as a stream of lines, so that a file of any size costs bounded
+// memory and every byte the program does not change is kept as it was.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kernel_internal {
 
-class IniDocument {
-public:
-    // Empty when the file is missing, unreadable, too large or not text.
-    static IniDocument Load(const std::string& path);
-
-    std::optional<std::string> Get(const std::string& section, const std::string& key) const;
-    void Set(const std::string& section, const std::string& key, const std::string& value);
-    void Remove(const std::string& section, const std::string& key);
-    std::string Text() const;
-
-private:
-    // Index of the section header line, or -1.
-    int FindSection(const std::string& section) const;
-    // Index of the key's line within the section that starts at `header`, or -1.
-    int FindKey(int header, const std::string& key) const;
-    int SectionEnd(int header) const;
-
-    std::vector<std::string> lines_;
+// One change to a settings file: `key` in [section] set to `value`, or removed without one.
+struct IniEdit {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
 };
 
-// Writes `text` to `path` through a temporary file in the same folder and a rename.
-bool ReplaceFile(const std::string& path, const std::string& text);
+// The value of `key` in [section] (the first section of that name, its first such key), or
+// nothing when the file, the section or the key is missing or the file cannot be read.
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key);
+
+// Applies all `edits` to the file in one replacement (ReplaceFile). Lines that are not
+// section headers or keys of the edits, long or binary lines included, are copied unchanged.
+bool EditIniFile(const std::string& path, const std::vector<IniEdit>& edits);
+
+// Puts a new file in place of `path` in one step: `fill` writes its contents into a
+// temporary file beside it, which one rename then puts over `path`. A read-only `path` is
+// left as it is (false). Temporary files that an earlier, killed replacement left beside
+// `path` are removed first.
+bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& fill);
 
 }  // namespace kernel_internal

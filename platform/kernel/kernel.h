@@ -82,7 +82,13 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR p
 // terminated; returns the characters copied. A null or empty buffer gets nothing (0).
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
                             LPCSTR path);
-// Sets `key` in [section] to `text` (null text removes the key), keeping every other line of
-// the file. The file is replaced whole through a temporary file in the same folder, so a crash
-// never leaves it truncated. Returns FALSE when it could not be written.
+// Sets `key` in [section] to `text` (null text removes the key), keeping every other byte of
+// the file. The file is replaced whole through a temporary file in the same folder and one
+// rename, so a kill leaves the old file or the new one. A read-only file is not written.
+// Returns FALSE when it could not be written.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR path);
+// Ours, not Windows': the profile writes to `path` between these two calls are held (reads
+// see them) and reach the file together, in one replacement, when the outermost batch ends.
+// EndProfileBatch returns FALSE when that write failed.
+void BeginProfileBatch(LPCSTR path);
+BOOL EndProfileBatch(LPCSTR path);

@@ -1,17 +1,25 @@
 #include "platform/qt/peer_bridge.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <deque>
 
 #include "platform/qt/bus_presence.h"
+#include "platform/qt/outgoing_budget.h"
 #include "platform/qt/peer_calls.h"
 #include "platform/qt/peer_window.h"
 
 namespace qtbackend {
 namespace {
 
-// Calls wait at most this many at a time; a flood is refused rather than kept.
+// Calls wait at most this many at a time, and this many of one caller, so that a flood from
+// one is refused rather than kept and leaves room for the others.
 constexpr std::size_t kMaxWaiting = 64;
+constexpr std::size_t kMaxWaitingPerCaller = 16;
+// Answers the bus library holds to send, for one caller and for all: a caller that does not
+// read its answers is refused once its own pile reaches a few frame buffers.
+constexpr std::size_t kQueuedPerCaller = 4 << 20;
+constexpr std::size_t kQueuedTotal = 16 << 20;
 
 }  // namespace
 
@@ -31,6 +39,7 @@ struct PeerBridge::Impl {
     BusPresence presence;
     QDBusConnection& bus = presence.Bus();
     peer::PeerWindow window;
+    OutgoingBudget budget{bus, kQueuedPerCaller, kQueuedTotal};
     std::deque<QDBusMessage> waiting;
 };
 
@@ -48,8 +57,15 @@ void PeerBridge::Impl::Stop() {
 // Called while Qt delivers the bus's events: only queue here, the player is not to be entered.
 bool PeerBridge::Impl::Take(const QDBusMessage& call) {
     if (!peer::IsOurs(call)) return false;
-    if (waiting.size() >= kMaxWaiting) {
+    QString caller = call.service();
+    auto own = static_cast<std::size_t>(
+        std::count_if(waiting.begin(), waiting.end(), [&](const QDBusMessage& m) { return m.service() == caller; }));
+    if (waiting.size() >= kMaxWaiting || own >= kMaxWaitingPerCaller) {
         bus.send(call.createErrorReply(peer::kBusyError, "too many requests waiting"));
+        return true;
+    }
+    if (!budget.Allows(caller)) {
+        bus.send(call.createErrorReply(peer::kBusyError, "too many answers not yet read"));
         return true;
     }
     waiting.push_back(call);
@@ -63,7 +79,11 @@ void PeerBridge::Impl::Run() {
     QDBusMessage call = waiting.front();
     waiting.pop_front();
     if (!waiting.empty()) window.ScheduleRun();
-    bus.send(peer::Answer(call, mainWindow(), window, bus));
+    if (!budget.Allows(call.service())) {
+        bus.send(call.createErrorReply(peer::kBusyError, "too many answers not yet read"));
+        return;
+    }
+    budget.Send(peer::Answer(call, mainWindow(), window, bus), call.service());
 }
 
 PeerBridge::PeerBridge(HINSTANCE instance, std::function<HWND()> mainWindow)

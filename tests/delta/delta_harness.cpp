@@ -56,22 +56,18 @@ Decoded DecodeDelta(WORD type, Geometry size, const Bytes& body) {
                            .Add(test::Frame{})
                            .Add(test::Frame{{{type, body}}})
                            .Write("delta.flic");
-    FlicPlayer player;
+    OffscreenPlayer offscreen;
+    FlicPlayer& player = offscreen.player;
     Decoded result;
-    if (player.Open(path.c_str()) != 1) {
+    if (!offscreen.Open(path)) {
         ADD_FAILURE() << "fixture file refused";
         return result;
     }
-    gdi::DeviceSurface surface;
-    surface.Resize(kLeft + size.displayWidth, kTop + 4 * size.flicHeight);
-    HDC dc = gdi::CreateSurfaceDC(&surface);
-    RECT rect{kLeft, kTop, static_cast<std::int16_t>(kLeft + size.displayWidth), 400};
-    HGLOBAL block = player.Attach(0, &rect, dc);
-    if (block == 0) {
+    if (offscreen.Attach({.width = size.displayWidth, .height = 400 - kTop, .left = kLeft, .top = kTop}) == 0) {
         ADD_FAILURE() << "Attach failed";
-        gdi::DeleteSurfaceDC(dc);
         return result;
     }
+    HDC dc = offscreen.dc;
     for (int r = 0; r < player.bufHeight; ++r)
         std::memset(DisplayRow(player, r), Background(r),
                     static_cast<std::size_t>(player.bufWidth));
@@ -91,10 +87,6 @@ Decoded DecodeDelta(WORD type, Geometry size, const Bytes& body) {
         }
     }
     result.image = ReadFrameBuffer(player);
-    player.Close();
-    GlobalUnlock(block);
-    GlobalFree(block);
-    gdi::DeleteSurfaceDC(dc);
     return result;
 }
 

@@ -51,35 +51,16 @@ class ScreenModel {
     std::map<HDC, Screen> screens_;
 };
 
-class Playback {
+class Playback : public OffscreenPlayer {
   public:
     Playback(const std::string& path, int displayWidth, ScreenModel* screens = nullptr) {
-        surface_.Resize(kLeft + displayWidth, kTop + displayWidth);
-        dc_ = gdi::CreateSurfaceDC(&surface_);
-        if (player.Open(path.c_str()) != 1) return;
-        RECT rect{kLeft, kTop, static_cast<std::int16_t>(kLeft + displayWidth), 600};
+        if (!Open(path)) return;
+        OffscreenClient client{.width = displayWidth, .height = 600 - kTop, .left = kLeft, .top = kTop};
         int bufHeight = static_cast<int>(player.flicHeight *
                                          (static_cast<double>(displayWidth) / player.flicWidth));
-        if (screens != nullptr) screens->Track(dc_, rect, displayWidth, bufHeight);
-        block_ = player.Attach(0, &rect, dc_);
+        if (screens != nullptr) screens->Track(Device(client), Rectangle(client), displayWidth, bufHeight);
+        Attach(client);
     }
-    ~Playback() {
-        if (player.hFile != 0) player.Close();
-        if (block_ != 0) {
-            GlobalUnlock(block_);
-            GlobalFree(block_);
-        }
-        gdi::DeleteSurfaceDC(dc_);
-    }
-    bool attached() const { return block_ != 0; }
-    HDC dc() const { return dc_; }
-
-    FlicPlayer player;
-
-  private:
-    gdi::DeviceSurface surface_;
-    HDC dc_ = 0;
-    HGLOBAL block_ = 0;
 };
 
 // For each of `count` display positions, the animation pixel shown there: the last one whose
@@ -130,9 +111,9 @@ TEST_P(DeltaSamples, ScaleOneMatchesChecksums) {
         Image image = ReadFrameBuffer(play.player);
         if (test::Md5Hex(image.pixels.data(), image.pixels.size()) != frame.indexMd5 && wrong++ < 5)
             ADD_FAILURE() << "frame " << frame.frame << " differs from its checksum";
-        if (!(screens.Of(play.dc()) == image) && wrong++ < 5)
+        if (!(screens.Of(play.dc) == image) && wrong++ < 5)
             ADD_FAILURE() << "frame " << frame.frame << " not fully redrawn\n"
-                          << Differences(screens.Of(play.dc()), image);
+                          << Differences(screens.Of(play.dc), image);
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -159,9 +140,9 @@ TEST_P(DeltaSamples, EnlargedFramesFollowThePlacementRule) {
                 ADD_FAILURE() << "frame " << n << "\n" << Differences(got, want);
             if (width == 640 && !(got == Double(smallImage)) && wrong++ < 5)
                 ADD_FAILURE() << "frame " << n << " is not the 2 x 2 enlargement";
-            if (!(screens.Of(big.dc()) == got) && wrong++ < 5)
+            if (!(screens.Of(big.dc) == got) && wrong++ < 5)
                 ADD_FAILURE() << "frame " << n << " not fully redrawn\n"
-                              << Differences(screens.Of(big.dc()), got);
+                              << Differences(screens.Of(big.dc), got);
         }
         EXPECT_EQ(wrong, 0);
     }

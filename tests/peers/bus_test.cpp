@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 
+#include "tests/peers/raw_bus_client.h"
 #include "tests/support/process_helpers.h"
 
 namespace {
@@ -131,6 +132,59 @@ TEST_F(PlayerOnBus, BadHandlesAreErrorsAndThePlayerGoesOn) {
     EXPECT_EQ(Gdbus("ReadGlobal", {QString::number(dib)}).code, 0);
     EXPECT_TRUE(HasFrame());
     EXPECT_TRUE(player.Running());
+}
+
+// AddressSanitizer keeps freed blocks in quarantine, so resident memory tells nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTells = false;
+#elif defined(__has_feature)
+constexpr bool kResidentMemoryTells = !__has_feature(address_sanitizer);
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
+// A line of /proc/PID/status in kB ("VmRSS", "VmHWM"), or -1.
+long StatusKb(qint64 pid, const QString& key) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key.toLatin1() + ":")) return line.mid(key.size() + 1).trimmed().split(' ').at(0).toLong();
+    }
+    return -1;
+}
+
+// A caller that sends 20 000 calls for the frame buffer and never reads: its answers wait in
+// the player's outgoing queue only up to its budget, the rest are refused as Busy; another
+// caller is answered meanwhile, and the memory goes back once the caller has gone.
+TEST_F(PlayerOnBus, ACallerThatNeverReadsIsRefusedAndOthersAreAnswered) {
+    if (!HaveGdbus()) GTEST_SKIP() << "gdbus not found";
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(WaitFor([this] { return HasFrame(); }));
+    int dib = Handle(Gdbus("GetFrameDib").out);
+    ASSERT_GT(dib, 0);
+    long before = StatusKb(player.Pid(), "VmRSS");
+
+    rawbus::Client flood;
+    ASSERT_TRUE(flood.Connect());
+    const long calls = 20000;
+    for (long i = 0; i < calls; ++i) ASSERT_TRUE(flood.Call("ReadGlobal", true, static_cast<std::uint16_t>(dib)));
+    EXPECT_EQ(Gdbus("GetFrameSize").out.trimmed(), "(int16 320, int16 200)");
+    QThread::msleep(3000);  // the flood taken in while nothing is read
+    long peak = StatusKb(player.Pid(), "VmHWM");
+
+    std::map<std::string, long> got = flood.Drain(2000);
+    long answered = got["return"] - 1;  // less the bus's answer to Hello
+    long busy = got["org.zoetrix.Zoetrix.Error.Busy"];
+    EXPECT_EQ(answered + busy, calls);
+    EXPECT_GT(busy, 0);
+    EXPECT_GT(answered, 0);
+    flood.Close();
+    EXPECT_EQ(Gdbus("GetFrameSize").out.trimmed(), "(int16 320, int16 200)");
+    if (!kResidentMemoryTells) return;
+    // Each answer is a 640 x 400 frame buffer (263 KB): unbounded, 20 000 of them are 5 GB.
+    EXPECT_LT(peak - before, 150 * 1024) << "grew from " << before << " kB";
+    EXPECT_TRUE(WaitFor([&] { return StatusKb(player.Pid(), "VmRSS") - before < 40 * 1024; }))
+        << "still " << StatusKb(player.Pid(), "VmRSS") << " kB, from " << before << " kB";
 }
 
 TEST_F(PlayerOnBus, ALaterPlayerAnswersAtANameWithItsPid) {

@@ -20,17 +20,25 @@ bool OffscreenPlayer::Open(const std::string& path) {
     return player.Open(path_.c_str()) != 0;
 }
 
-HGLOBAL OffscreenPlayer::Attach(const OffscreenClient& client) {
+RECT OffscreenPlayer::Rectangle(const OffscreenClient& client) const {
     int width = client.width >= 0 ? client.width : player.flicWidth;
-    if (dc == 0) {
-        // A surface of no pixels for a client of none; the rectangle keeps the sizes asked for.
-        if (client.drawn) surface.Resize(std::max(client.left + width, 1), std::max(client.top + client.height, 1));
-        surface.paletteDevice = client.paletteDevice;
-        dc = gdi::CreateSurfaceDC(&surface);
-    }
-    RECT rect{static_cast<std::int16_t>(client.left), static_cast<std::int16_t>(client.top),
-              static_cast<std::int16_t>(client.left + width), static_cast<std::int16_t>(client.top + client.height)};
-    block = player.Attach(0, &rect, dc);
+    return RECT{static_cast<std::int16_t>(client.left), static_cast<std::int16_t>(client.top),
+                static_cast<std::int16_t>(client.left + width), static_cast<std::int16_t>(client.top + client.height)};
+}
+
+HDC OffscreenPlayer::Device(const OffscreenClient& client) {
+    if (dc != 0) return dc;
+    RECT rect = Rectangle(client);
+    // A surface of no pixels for a client of none; the rectangle keeps the sizes asked for.
+    if (client.drawn) surface.Resize(std::max<int>(rect.right, 1), std::max<int>(rect.bottom, 1));
+    surface.paletteDevice = client.paletteDevice;
+    dc = gdi::CreateSurfaceDC(&surface);
+    return dc;
+}
+
+HGLOBAL OffscreenPlayer::Attach(const OffscreenClient& client) {
+    RECT rect = Rectangle(client);
+    block = player.Attach(0, &rect, Device(client));
     return block;
 }
 

@@ -30,9 +30,13 @@ public:
 
     // Opens `path` (the name is kept here, since the player keeps only the pointer).
     bool Open(const std::string& path);
-    // Makes the device for `client` (once) and attaches the opened player to it; the frame
-    // buffer block, or 0.
+    // The device for `client`, made on the first call (for a caller that watches it before
+    // Attach draws on it).
+    HDC Device(const OffscreenClient& client);
+    // Attaches the opened player to the device for `client`; the frame buffer block, or 0.
     HGLOBAL Attach(const OffscreenClient& client = {});
+    // The display rectangle for `client`.
+    RECT Rectangle(const OffscreenClient& client) const;
     bool attached() const { return block != 0; }
 
 private:
