@@ -475,6 +475,9 @@ TEST_F(QtDesktop, TheOpenDialogShowsWhatItsFilterTakesAndLeavesNothingUp) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != qtbackend::WidgetOf(hwnd)) up << w->metaObject()->className();
     EXPECT_TRUE(up.isEmpty()) << up.join(", ").toStdString();
+    int dialogs = 0;
+    for (QWidget* w : QApplication::allWidgets()) dialogs += qobject_cast<QFileDialog*>(w) != nullptr ? 1 : 0;
+    EXPECT_EQ(dialogs, 0) << "a file dialog outlived its session";
     fs::remove_all(dir);
 }
 
