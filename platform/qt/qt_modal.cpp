@@ -66,7 +66,10 @@ void QtBackend::CloseModal(platform::ModalSession& session) {
     QObject::disconnect(widget, nullptr, nullptr, nullptr);
     ClosePopups();
     widget->hide();
-    widget->deleteLater();
+    // Not deleteLater: outside exec() Qt never gets round to it, and each dialog would stay
+    // with its folder model and the model's thread. The session ends from the program's own
+    // loop, never inside one of the widget's handlers, so it can go at once.
+    delete widget;
 }
 
 void QtBackend::ShowHelp(HWND, const std::string& path, const std::string& text) {

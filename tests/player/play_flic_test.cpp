@@ -172,6 +172,12 @@ TEST_F(PlayFlicTest, AFrameThatChangesNothingKeepsTheNextOneOnTime) {
     EXPECT_EQ(shown, (std::vector<Shown>{{0, 1000}, {1, 1100}, {2, 1200}, {3, 1200}, {1, 1300}, {2, 1400}}));
 }
 
+TEST_F(PlayFlicTest, PausedWithNothingLeftInTheScriptStopsTheRunInsteadOfHanging) {
+    std::string path = File(3, 100);
+    backend().At(1150, [] { g_paused = 1; });
+    EXPECT_DEATH(PlayFlic(hwnd, path.c_str()), "kept waiting for input that could never come");
+}
+
 TEST_F(PlayFlicTest, ADeadlinePastTheWrapEndsItsWaitAtOnce) {
     std::string path = File(3, 100);
     backend().SetTickCount(0xFFFFFFFFu - 50);

@@ -12,6 +12,10 @@ using shelltest::Shown;
 
 class BrowseTest : public ShellTest {
 protected:
+    void TearDown() override {
+        g_playOnce = g_rateShift = g_playOnceChosen = 0;
+        ShellTest::TearDown();
+    }
     // a.flc, b.flc, c9.flc, c10.flc and a text file notes.fli, each animation 3 frames 100 ms
     // apart; c9 is 24 pixels wide, the others 16.
     void WriteFolder() {
@@ -87,6 +91,36 @@ TEST_F(BrowseTest, StepsTakenWhilePlaybackEndsGoOnFromTheFileChosen) {
     RunWinMain("b.flc");
     EXPECT_EQ(noted, (std::vector<std::string>{"c10.flc playing"}));
     EXPECT_EQ(Starts(Timeline()), 2);
+}
+
+// The next file plays as the one before did: twice as fast and once; paused, the caption
+// names it.
+TEST_F(BrowseTest, SpeedAndPlayOnceCarryOverAndThePausedCaptionNamesTheNewFile) {
+    WriteFolder();
+    MenuAt(1050, IDM_FASTER);
+    MenuAt(1050, IDM_PLAYONCE);
+    KeyAt(1120, VK_NEXT);
+    NoteAt(1600);
+    KeyAt(1700, VK_NEXT);
+    MenuAt(1710, IDM_PAUSE);
+    std::string caption;
+    backend().At(1750, [&caption] {
+        char text[256];
+        GetWindowText(g_hwndMain, text, sizeof text);
+        caption = text;
+    });
+    NoteAt(1750);
+    CloseAt(1800);
+    RunWinMain("b.flc");
+    EXPECT_EQ(noted, (std::vector<std::string>{"c9.flc idle", "c10.flc playing"}));
+    EXPECT_EQ(caption, "Zoetrix - c10.flc - 1/3");
+    std::vector<Shown> timeline = Timeline();
+    auto c9 = std::find_if(timeline.begin() + 1, timeline.end(), [](const Shown& s) { return s.frame == 0; });
+    ASSERT_GE(timeline.end() - c9, 4);
+    EXPECT_EQ((std::vector<int>{c9[1].frame, c9[2].frame, c9[3].frame}), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(c9[1].tick - c9[0].tick, 50u);
+    EXPECT_EQ(c9[2].tick - c9[1].tick, 50u);
+    EXPECT_GE(c9[3].tick, 1700u);  // c9 ended on its last frame; c10 came with the key
 }
 
 TEST_F(BrowseTest, WithoutAFileOnShowNothingHappens) {

@@ -475,6 +475,9 @@ TEST_F(QtDesktop, TheOpenDialogShowsWhatItsFilterTakesAndLeavesNothingUp) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != qtbackend::WidgetOf(hwnd)) up << w->metaObject()->className();
     EXPECT_TRUE(up.isEmpty()) << up.join(", ").toStdString();
+    int dialogs = 0;
+    for (QWidget* w : QApplication::allWidgets()) dialogs += qobject_cast<QFileDialog*>(w) != nullptr ? 1 : 0;
+    EXPECT_EQ(dialogs, 0) << "a file dialog outlived its session";
     fs::remove_all(dir);
 }
 
@@ -519,6 +522,27 @@ TEST_F(QtDesktop, TheAboutDialogPutsItsControlsWhereTheTemplateSays) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join(", ").toStdString();
     EXPECT_GT(units.x, 0);
     EXPECT_GT(units.y, 0);
+}
+
+// The export's progress dialog: SetDlgItemText reaches the label and the button it names.
+TEST_F(QtDesktop, SetDlgItemTextChangesTheControlOnScreen) {
+    static QStringList texts;
+    texts.clear();
+    auto inspect = [](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message != WM_INITDIALOG) return FALSE;
+        SetDlgItemText(dialog, 102, "Frame 3 of 9");
+        SetDlgItemText(dialog, 2, "Stop");
+        QWidget* window = qtbackend::WidgetOf(dialog);
+        for (const char* name : {"control1", "control2"}) {
+            QWidget* control = window != nullptr ? window->findChild<QWidget*>(name) : nullptr;
+            if (auto* label = qobject_cast<QLabel*>(control)) texts << label->text();
+            if (auto* button = qobject_cast<QPushButton*>(control)) texts << button->text();
+        }
+        EndDialog(dialog, 1);
+        return TRUE;
+    };
+    EXPECT_EQ(DialogBox(0, MAKEINTRESOURCE(105), 0, inspect), 1);
+    EXPECT_EQ(texts.join(", ").toStdString(), "Frame 3 of 9, Stop");
 }
 
 }  // namespace
