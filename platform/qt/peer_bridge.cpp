@@ -58,14 +58,13 @@ void PeerBridge::Impl::Stop() {
 bool PeerBridge::Impl::Take(const QDBusMessage& call) {
     if (!peer::IsOurs(call)) return false;
     QString caller = call.service();
+    // A caller whose answers and refusals already fill its budget is not sent more: a refusal
+    // for each of its calls would only pile up behind the others and hold up everyone's answers.
+    if (!budget.Allows(caller)) return true;
     auto own = static_cast<std::size_t>(
         std::count_if(waiting.begin(), waiting.end(), [&](const QDBusMessage& m) { return m.service() == caller; }));
     if (waiting.size() >= kMaxWaiting || own >= kMaxWaitingPerCaller) {
-        bus.send(call.createErrorReply(peer::kBusyError, "too many requests waiting"));
-        return true;
-    }
-    if (!budget.Allows(caller)) {
-        bus.send(call.createErrorReply(peer::kBusyError, "too many answers not yet read"));
+        budget.Send(call.createErrorReply(peer::kBusyError, "too many requests waiting"), caller);
         return true;
     }
     waiting.push_back(call);
@@ -80,7 +79,7 @@ void PeerBridge::Impl::Run() {
     waiting.pop_front();
     if (!waiting.empty()) window.ScheduleRun();
     if (!budget.Allows(call.service())) {
-        bus.send(call.createErrorReply(peer::kBusyError, "too many answers not yet read"));
+        budget.Send(call.createErrorReply(peer::kBusyError, "too many answers not yet read"), call.service());
         return;
     }
     budget.Send(peer::Answer(call, mainWindow(), window, bus), call.service());

@@ -154,7 +154,7 @@ long StatusKb(qint64 pid, const QString& key) {
 }
 
 // A caller that sends 20 000 calls for the frame buffer and never reads: its answers wait in
-// the player's outgoing queue only up to its budget, the rest are refused as Busy; another
+// the player's outgoing queue only up to its budget, the rest are refused as Busy or dropped; another
 // caller is answered meanwhile, and the memory goes back once the caller has gone.
 TEST_F(PlayerOnBus, ACallerThatNeverReadsIsRefusedAndOthersAreAnswered) {
     if (!HaveGdbus()) GTEST_SKIP() << "gdbus not found";
@@ -175,9 +175,12 @@ TEST_F(PlayerOnBus, ACallerThatNeverReadsIsRefusedAndOthersAreAnswered) {
     std::map<std::string, long> got = flood.Drain(2000);
     long answered = got["return"] - 1;  // less the bus's answer to Hello
     long busy = got["org.zoetrix.Zoetrix.Error.Busy"];
-    EXPECT_EQ(answered + busy, calls);
+    // Past its budget, its calls are refused as Busy, and once even the refusals fill it,
+    // dropped; the first few are answered.
+    EXPECT_LE(answered + busy, calls);
     EXPECT_GT(busy, 0);
     EXPECT_GT(answered, 0);
+    EXPECT_LT(answered, 200);
     flood.Close();
     EXPECT_EQ(Gdbus("GetFrameSize").out.trimmed(), "(int16 320, int16 200)");
     if (!kResidentMemoryTells) return;

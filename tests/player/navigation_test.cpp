@@ -5,6 +5,7 @@
 #include "platform/headless/headless_backend.h"
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
+#include "tests/support/shown_frame.h"
 #include "tests/support/test_window.h"
 
 namespace {
@@ -13,12 +14,7 @@ using test::Chunk;
 using test::FlicBuilder;
 using test::Frame;
 
-struct Shown {
-    int frame;
-    DWORD tick;
-    bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& s) { return out << "{" << s.frame << " @" << s.tick << "}"; }
+using test::Shown;
 
 LRESULT CALLBACK NavWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);

@@ -11,6 +11,7 @@
 #include "platform/kernel/kernel_testing.h"
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
+#include "tests/support/shown_frame.h"
 #include "tests/support/test_window.h"
 #include "tools/flicgen/chunk_encoders.h"
 
@@ -20,12 +21,7 @@ using test::Chunk;
 using test::FlicBuilder;
 using test::Frame;
 
-struct Shown {
-    int frame;
-    DWORD tick;
-    bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& s) { return out << "{" << s.frame << " @" << s.tick << "}"; }
+using test::Shown;
 
 int g_userMessages = 0;
 int g_stopAfterUserMessages = -1;

@@ -196,7 +196,6 @@ void ShellTest::EnterDir(const std::filesystem::path& dir) {
     workDir_ = std::filesystem::current_path();
 }
 
-std::ostream& operator<<(std::ostream& out, const Shown& s) { return out << "{" << s.frame << " @" << s.tick << "}"; }
 
 std::vector<Shown> ShellTest::Timeline() const {
     std::vector<Shown> shown;

@@ -13,6 +13,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/user/window_record.h"
 #include "shell/shell.h"
+#include "tests/support/shown_frame.h"
 
 namespace shelltest {
 
@@ -27,13 +28,7 @@ struct Effect {
 };
 std::ostream& operator<<(std::ostream& out, const Effect& e);
 
-// A frame shown, and when.
-struct Shown {
-    int frame;
-    DWORD tick;
-    bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& s);
+using test::Shown;
 
 // The headless backend, telling the test of style and z-order changes and of destruction.
 class RecordingBackend : public headless::HeadlessBackend {
