@@ -84,6 +84,12 @@ captionless() {  # whether the window manager was asked for no decorations
   [[ $flags == 0x* && $decorations == 0x* ]] && (( (flags & 2) != 0 && decorations == 0 ))
 }
 
+transient_fixed() {  # transient_fixed BOX MAIN WHAT: transient for MAIN and of one size, which
+  # makes window managers drop maximise
+  xprop -id "$1" WM_TRANSIENT_FOR | grep -q "# $2\$" || fail "$3 is not transient for $2"
+  xprop -id "$1" WM_NORMAL_HINTS | awk '/minimum size/{a=$(NF-2)"x"$NF} /maximum size/{b=$(NF-2)"x"$NF}
+    END{exit !(a != "" && a == b)}' || fail "$3 is not of one size: $(xprop -id "$1" WM_NORMAL_HINTS)"
+}
 place_window() {  # the settings put a normal window at 120,90 around a 320 x 200 client area
   printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
 }
@@ -168,6 +174,7 @@ step="about box"
 # A dialog: the window manager offers it no maximise.
 start one.flc
 expect_geometry "$x $y $w $h"
+main=$(printf '0x%x' "$(window)")
 sleep 0.5
 xdotool key alt+h
 sleep 0.3
@@ -183,6 +190,7 @@ done
 [ -n "$about" ] || fail "no About box of the dialog type"
 sleep 0.3
 xprop -id "$about" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the About box can be maximised"
+transient_fixed "$about" "$main" "the About box"
 xdotool key Return
 close_with alt+F4
 place_window
@@ -473,6 +481,7 @@ for _ in $(seq 30); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
 [ -n "$box" ] || fail "a file dropped during playback raised no box"
 sleep 0.3
 xprop -id "$box" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the error box can be maximised"
+transient_fixed "$box" "$(printf '0x%x' "$(window)")" "the error box"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 eventually no_error_box || fail "the box did not close"
