@@ -120,3 +120,10 @@ std::size_t SeekMemory();  // bytes the kept copies hold
 // its client width, or, where the work area cannot hold that, smaller until it can. Afterwards the player is idle and g_hFrameDib holds the last frame shown
 // (unlocked) at the size it was drawn; a file that cannot be opened is refused silently.
 void PlayFlic(HWND hwnd, const char* path);
+
+// After playback the retained frame follows the client area: FrameRetained notes which
+// animation it shows (the end of playback does), FitRetainedFrame brings it to the client's
+// fitted place and width (a new block in g_hFrameDib when the width is new; left as it is when
+// that block cannot be had). Nothing during playback.
+void FrameRetained(const FlicPlayer& player);
+void FitRetainedFrame(HWND hwnd);

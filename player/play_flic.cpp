@@ -261,7 +261,10 @@ void PlayFlic(HWND hwnd, const char* path) {
     EndSeeking();
     g_seekTo = -1;
     if (g_captionFrame >= 0) SetWindowText(hwnd, stage.title);
-    if (g_hFrameDib != 0) GlobalUnlock(g_hFrameDib);
+    if (g_hFrameDib != 0) {
+        GlobalUnlock(g_hFrameDib);
+        FrameRetained(g_player);
+    }
     g_player.Close();
     ReleaseDC(hwnd, hdc);
 }

@@ -11,6 +11,8 @@ void SelectPlayerPalette(HDC hdc) {
 
 // The live frame buffer during playback, the retained frame after it, else the background.
 void Paint(HWND hwnd) {
+    // A new client size erased it all, so the retained frame can take its new place here.
+    FitRetainedFrame(hwnd);
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     const FlicPlayer& p = g_player;

@@ -5,6 +5,7 @@
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
 #include "tests/support/test_window.h"
+#include "tools/flicgen/flic_writer.h"
 
 namespace {
 
@@ -130,6 +131,82 @@ TEST_F(FitWindowTest, ACaptionlessWindowKeepsItsSizeAndLetterboxes) {
               std::tie(before.left, before.top, before.right, before.bottom));
     EXPECT_EQ(g_player.bufHeight, client.bottom);
     EXPECT_EQ(g_player.destRect.left, (client.right - g_player.bufWidth) / 2);
+}
+
+// After playback the retained frame is brought to each new client size as playback would have
+// drawn it there: the same block, byte for byte, as a playback at that size leaves.
+class RetainedFrameTest : public FitWindowTest {
+protected:
+    void SetUp() override {
+        FitWindowTest::SetUp();
+        flicgen::FlicOptions options;
+        options.width = 48;
+        options.height = 30;
+        options.frames = 6;
+        options.speed = 10;
+        path = test::WriteTemp("retained.flc", flicgen::GenerateFlic(options).file);
+        hwnd = test::MakeTestWindow("RetainedFrameTest", FitWndProc, 200, 200);
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_BORDER));  // keeps its size
+        g_playOnce = 1;
+    }
+    void TearDown() override {
+        g_playOnce = 0;
+        FitWindowTest::TearDown();
+    }
+    void SizeClient(int width, int height) {
+        RECT w, c;
+        GetWindowRect(hwnd, &w);
+        GetClientRect(hwnd, &c);
+        MoveWindow(hwnd, 0, 0, width + (w.right - w.left) - c.right, height + (w.bottom - w.top) - c.bottom, TRUE);
+    }
+    static std::vector<BYTE> Block() {
+        auto* p = static_cast<const BYTE*>(GlobalLock(g_hFrameDib));
+        const BITMAPINFOHEADER& h = reinterpret_cast<const BITMAPINFO*>(p)->bmiHeader;
+        std::vector<BYTE> bytes(p, p + kDibPixelOffset + (h.biWidth + RowPad(h.biWidth)) * h.biHeight);
+        GlobalUnlock(g_hFrameDib);
+        return bytes;
+    }
+    std::vector<BYTE> PlayedAt(int width, int height) {
+        SizeClient(width, height);
+        g_stopRequest = g_paused = 0;
+        PlayFlic(hwnd, path.c_str());
+        return Block();
+    }
+};
+
+TEST_F(RetainedFrameTest, FollowsTheClientAsPlaybackWouldDrawIt) {
+    struct Step {
+        int width, height;
+        RECT dest;
+    };
+    // Wider and narrower, a width whose scale is not whole, bands beside and below.
+    const Step steps[] = {{61, 200, Rect(0, 81, 61, 119)},   {200, 125, Rect(0, 0, 200, 125)},
+                          {48, 30, Rect(0, 0, 48, 30)},      {400, 100, Rect(119, 0, 280, 100)},
+                          {133, 133, Rect(0, 25, 133, 108)}, {133, 300, Rect(0, 108, 133, 191)}};
+    std::vector<std::vector<BYTE>> played;
+    for (const Step& s : steps) played.push_back(PlayedAt(s.width, s.height));
+    PlayedAt(96, 60);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        SizeClient(s.width, s.height);
+        FitRetainedFrame(hwnd);
+        EXPECT_EQ(std::tie(g_player.destRect.left, g_player.destRect.top, g_player.destRect.right, g_player.destRect.bottom),
+                  std::tie(s.dest.left, s.dest.top, s.dest.right, s.dest.bottom));
+        EXPECT_TRUE(Block() == played[i]);
+    }
+}
+
+// A file that fails to open afterwards leaves the retained frame and its animation's shape.
+TEST_F(RetainedFrameTest, ALaterFileThatFailsToOpenChangesNothing) {
+    std::vector<BYTE> wide = PlayedAt(200, 125);
+    PlayedAt(96, 60);
+    std::string bad = test::WriteTemp("bad.flc", test::Bytes(128, 0x7F));
+    g_stopRequest = 0;
+    PlayFlic(hwnd, bad.c_str());
+    SizeClient(200, 125);
+    FitRetainedFrame(hwnd);
+    EXPECT_TRUE(Block() == wide);
 }
 
 }  // namespace

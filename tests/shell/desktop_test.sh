@@ -228,6 +228,27 @@ expect_geometry "$x $y 900 $((300 + py))"
 close_with ctrl+q
 place_window
 
+step="retained frame fit"
+# Played once, the frame left on screen fits the screen, the window again and a wider window.
+printf '[Position]\nX=120\nY=90\nSizeX=420\nSizeY=480\n[Attributes]\nTitle=1\nTop=0\nOnce=1\n' >zoetrix.ini
+start square.flc
+expect_geometry "$x $y $inner $((inner + py))"
+sleep 0.5
+xdotool key F11
+expect_geometry "0 0 1024 768"
+sleep 0.5
+shows_frame 768 128 0
+xdotool key F11
+expect_geometry "$x $y $inner $((inner + py))"
+sleep 0.5
+shows_frame "$inner" 0 "$py"
+xdotool windowsize "$(window)" 900 $((300 + py))
+expect_geometry "$x $y 900 $((300 + py))"
+sleep 0.5
+shows_frame 300 300 "$py"
+close_with ctrl+q
+place_window
+
 step="topmost and caption-less close"
 # Again: Top Most from the menu, then caption-less, then closed by the window manager. The
 # caption-less window's corner and the normal window's size are kept.

@@ -5,6 +5,7 @@
 namespace {
 
 using shelltest::ShellTest;
+using shelltest::kGreen;
 using shelltest::WindowState;
 
 constexpr DWORD kFrameBits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER;
@@ -119,3 +120,65 @@ TEST_F(FullScreenTest, ClosedFullScreenSavesTheFormerWindow) {
 }
 
 }  // namespace
+
+// After playback the retained frame fits the screen, the window again and a resized window,
+// each time centred on the background, as the live picture does.
+TEST_F(FullScreenTest, TheRetainedFrameFollowsTheWindowAfterPlayback) {
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n[Attributes]\nOnce=1\n");
+    WriteAnimation("anim.flc", 3, 10, 16, 10);
+    struct Seen {
+        RECT dest{};
+        LONG blockWidth = 0;
+        std::uint32_t band = 1, centre = 1, lastPixel = 1;
+    };
+    auto look = [&](DWORD tick, Seen& into, int bandX, int bandY) {
+        backend().At(tick, [&into, bandX, bandY, this] {
+            into.dest = g_player.destRect;
+            auto* block = static_cast<const BITMAPINFO*>(GlobalLock(g_hFrameDib));
+            into.blockWidth = block != nullptr ? block->bmiHeader.biWidth : 0;
+            GlobalUnlock(g_hFrameDib);
+            const gdi::DeviceSurface* s = backend().SurfaceOf(g_hwndMain);
+            into.band = s->At(bandX, bandY);
+            into.centre = s->At((into.dest.left + into.dest.right) / 2, (into.dest.top + into.dest.bottom) / 2);
+            into.lastPixel = s->At(into.dest.right - 1, into.dest.bottom - 1);
+        });
+    };
+    int playing = -1;
+    Seen ended, full, back, wide;
+    backend().At(1900, [&] { playing = g_playing; });
+    look(1950, ended, 0, 0);
+    F11At(2000);
+    look(2100, full, 2, 2);
+    F11At(2200);
+    look(2300, back, 0, 0);
+    backend().At(2400, [] {
+        RECT r;
+        GetWindowRect(g_hwndMain, &r);
+        platform::input::GeometryChanged(g_hwndMain, RECT{r.left, r.top, static_cast<std::int16_t>(r.left + 908),
+                                                          static_cast<std::int16_t>(r.bottom)});
+    });
+    look(2500, wide, 2, 2);
+    CloseAt(2600);
+    RunWinMain("anim.flc");
+
+    ASSERT_EQ(playing, 0);
+    EXPECT_EQ(std::tie(ended.dest.left, ended.dest.top, ended.dest.right, ended.dest.bottom),
+              std::make_tuple(0, 0, 320, 200));
+    // 16 x 10 on 1024 x 768: 1024 x 640 with 64 rows of black above and below.
+    EXPECT_EQ(std::tie(full.dest.left, full.dest.top, full.dest.right, full.dest.bottom),
+              std::make_tuple(0, 64, 1024, 704));
+    EXPECT_EQ(full.blockWidth, 1024);
+    EXPECT_EQ(full.band, 0x000000u);
+    EXPECT_EQ(std::tie(back.dest.left, back.dest.top, back.dest.right, back.dest.bottom),
+              std::make_tuple(0, 0, 320, 200));
+    EXPECT_EQ(back.blockWidth, 320);
+    // 900 x 200 holds a picture 321 wide (its height truncates to 200), centred on the class
+    // background: a new block again.
+    EXPECT_EQ(std::tie(wide.dest.left, wide.dest.top, wide.dest.right, wide.dest.bottom),
+              std::make_tuple(289, 0, 610, 200));
+    EXPECT_EQ(wide.band, 0xFFFFFFu);
+    for (const Seen* s : {&ended, &full, &back, &wide}) {
+        EXPECT_EQ(s->centre, kGreen);
+        EXPECT_EQ(s->lastPixel, kGreen);  // the whole picture, to its last pixel
+    }
+}

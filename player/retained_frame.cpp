@@ -1,0 +1,93 @@
+// After playback the retained frame follows the client area as the live picture does. A new
+// fitted width gets a new block, placed from the animation pixels the old one holds: drawn at a
+// scale of 1 or more it holds every one, so the new block is the frame playback would draw there.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "player/flic_player.h"
+
+namespace {
+
+// The animation the retained frame shows; a later file that fails to open changes the player's.
+std::int16_t g_retainedWidth = 0;
+std::int16_t g_retainedHeight = 0;
+
+// Along one axis of `count` animation pixels: for each display position of the new block, the
+// display position of the same animation pixel in the old one. Both follow the placement rule
+// (start = scale x index, truncated as the scale tables do; the last pixel reaches the edge).
+std::vector<int> SourcePositions(int count, double scale, int size, double oldScale, int oldSize) {
+    std::vector<int> from(static_cast<std::size_t>(size), 0);
+    for (int i = 0; i < count; ++i) {
+        int start = static_cast<std::int16_t>(scale * i);
+        int end = i == count - 1 ? size : static_cast<std::int16_t>(scale * (i + 1));
+        int source = std::clamp<int>(static_cast<std::int16_t>(oldScale * i), 0, oldSize - 1);
+        for (int p = std::max(start, 0); p < std::min(end, size); ++p) from[static_cast<std::size_t>(p)] = source;
+    }
+    return from;
+}
+
+// A block `width` wide holding the old block's picture, or 0 when there is no memory for it.
+HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int height) {
+    HGLOBAL block = g_player.AllocDib(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+    if (block == 0) return 0;
+    auto* out = static_cast<BYTE*>(GlobalLock(block));
+    if (out == nullptr) {
+        GlobalFree(block);
+        return 0;
+    }
+    // Without a palette device the colours live in the block.
+    std::memcpy(out + kDibHeaderSize, old + kDibHeaderSize, kColorTableSize);
+    double oldScale = static_cast<double>(oldWidth) / g_retainedWidth;
+    double scale = static_cast<double>(width) / g_retainedWidth;
+    std::vector<int> cols = SourcePositions(g_retainedWidth, scale, width, oldScale, oldWidth);
+    std::vector<int> rows = SourcePositions(g_retainedHeight, scale, height, oldScale, oldHeight);
+    std::int32_t oldStride = oldWidth + RowPad(oldWidth);
+    std::int32_t stride = width + RowPad(width);
+    // Bottom-up rows: display row r is stored at height - 1 - r.
+    for (int r = 0; r < height; ++r) {
+        const BYTE* src = old + kDibPixelOffset + (oldHeight - 1 - rows[static_cast<std::size_t>(r)]) * oldStride;
+        BYTE* dst = out + kDibPixelOffset + (height - 1 - r) * stride;
+        for (int c = 0; c < width; ++c) dst[c] = src[cols[static_cast<std::size_t>(c)]];
+    }
+    GlobalUnlock(block);
+    return block;
+}
+
+}  // namespace
+
+void FrameRetained(const FlicPlayer& player) {
+    g_retainedWidth = player.flicWidth;
+    g_retainedHeight = player.flicHeight;
+}
+
+void FitRetainedFrame(HWND hwnd) {
+    if (g_playing || g_hFrameDib == 0 || g_player.lpbmi != nullptr) return;
+    if (g_retainedWidth < 1 || g_retainedHeight < 1) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    if (client.right - client.left < 1 || client.bottom - client.top < 1) return;  // minimised
+    RECT fit = FitPicture(client, g_retainedWidth, g_retainedHeight);
+    int width = fit.right - fit.left;
+    int height = PictureHeight(width, g_retainedWidth, g_retainedHeight);
+    auto* old = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
+    if (old == nullptr) return;
+    const BITMAPINFOHEADER& header = reinterpret_cast<const BITMAPINFO*>(old)->bmiHeader;
+    int oldWidth = static_cast<int>(header.biWidth);
+    int oldHeight = static_cast<int>(header.biHeight);
+    if (width == oldWidth || oldWidth < 1 || oldHeight < 1 || height < 1) {
+        GlobalUnlock(g_hFrameDib);
+        // The same picture in a new place; one that cannot be made stays where it was.
+        if (width == oldWidth) g_player.destRect = fit;
+        return;
+    }
+    HGLOBAL block = Replaced(old, oldWidth, oldHeight, width, height);
+    GlobalUnlock(g_hFrameDib);
+    if (block == 0) return;
+    GlobalFree(g_hFrameDib);
+    g_hFrameDib = block;
+    g_player.bufWidth = static_cast<std::int16_t>(width);
+    g_player.bufHeight = static_cast<std::int16_t>(height);
+    g_player.rowPad = RowPad(width);
+    g_player.destRect = fit;
+}
