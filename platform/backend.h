@@ -31,7 +31,8 @@ struct BaseUnits {
     int x = 0, y = 0;
 };
 
-enum class WindowChange { Geometry, Style, Menu, Visibility, ZOrder, Text };
+// Zoom: the program asked for the window maximised (Window::zoomed) or back from it.
+enum class WindowChange { Geometry, Style, Menu, Visibility, ZOrder, Text, Zoom };
 
 // A modal window the backend shows for user/. The backend sets `done` (and `result`, `path`)
 // when the user ends it; user/ runs the program's messages meanwhile.

@@ -18,6 +18,8 @@ struct Former {
     std::int16_t topMost;
 };
 Former g_former{};
+// Maximised when the caption went: it comes back maximised.
+bool g_zoomedWithCaption = false;
 
 void CheckFullScreen(HWND hwnd) {
     CheckMenuItem(MainMenu(hwnd), IDM_FULLSCREEN, MF_BYCOMMAND | (g_fullScreen ? MF_CHECKED : MF_UNCHECKED));
@@ -76,6 +78,7 @@ void ToggleCaption(HWND hwnd) {
         RECT client;
         GetClientRect(hwnd, &client);
         g_hSavedMenu = GetMenu(hwnd);
+        g_zoomedWithCaption = IsZoomed(hwnd) != FALSE;
         SetWindowLong(hwnd, GWL_STYLE, (style ^ kFrameBits) | WS_BORDER);
         SetMenu(hwnd, 0);
         GetWindowRect(hwnd, &g_normalRect);
@@ -86,6 +89,8 @@ void ToggleCaption(HWND hwnd) {
         if (g_hSavedMenu != 0) SetMenu(hwnd, g_hSavedMenu);
         MoveWindow(hwnd, g_normalRect.left, g_normalRect.top, g_normalRect.right - g_normalRect.left,
                    g_normalRect.bottom - g_normalRect.top, TRUE);
+        if (g_zoomedWithCaption) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+        g_zoomedWithCaption = false;
     }
     g_showTitle = static_cast<std::int16_t>(1 - g_showTitle);
 }

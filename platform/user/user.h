@@ -68,7 +68,9 @@ inline constexpr int CW_USEDEFAULT = -32768;
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_RESTORE = 9;
 
 inline constexpr HWND HWND_TOPMOST = 0xFFFF;  // (HWND)-1
 inline constexpr HWND HWND_NOTOPMOST = 0xFFFE;  // (HWND)-2

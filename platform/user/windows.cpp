@@ -89,6 +89,11 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
         if (window->visible && window->dialogProc == nullptr) user_internal::InvalidateWhole(*window, true);
         platform::CurrentBackend().WindowChanged(*window, platform::WindowChange::Visibility);
     }
+    // Told every time: the manager may have let go of the state without the window hearing of it.
+    if (cmdShow == SW_SHOWMAXIMIZED || cmdShow == SW_RESTORE) {
+        window->zoomed = cmdShow == SW_SHOWMAXIMIZED;
+        platform::CurrentBackend().WindowChanged(*window, platform::WindowChange::Zoom);
+    }
     return wasVisible ? TRUE : FALSE;
 }
 

@@ -257,6 +257,25 @@ shows_frame 300 300 "$py"
 close_with ctrl+q
 place_window
 
+step="maximised caption toggle"
+# Maximised (a double-click on the title), caption-less and back: maximised again.
+maximised() { xprop -id "$(window)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+start one.flc
+expect_geometry "$x $y $w $h"
+xdotool mousemove $((x + w / 2)) $((y - ft / 2))
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+eventually maximised || fail "the title double-click did not maximise"
+xdotool mousemove 500 400
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+eventually captionless || fail "no caption-less window"
+sleep 0.6
+xdotool click --repeat 2 --delay 80 1
+eventually maximised || fail "back from caption-less, the window is not maximised: $(geometry "$(window)")"
+close_with ctrl+q
+place_window
+
 step="topmost and caption-less close"
 # Again: Top Most from the menu, then caption-less, then closed by the window manager. The
 # caption-less window's corner and the normal window's size are kept.

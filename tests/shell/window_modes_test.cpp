@@ -1,4 +1,5 @@
 // The caption toggle on a double-click and dragging the window by its client area.
+#include "platform/user/input.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
@@ -64,5 +65,31 @@ TEST_P(CaptionToggleTest, TwiceRestoresTheNormalWindowAtTheDraggedPlace) {
 INSTANTIATE_TEST_SUITE_P(Drags, CaptionToggleTest,
                          ::testing::Values(DragCase{"no_drag", 0, 0}, DragCase{"dragged", 30, -20}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Maximised, then caption-less and back: maximised again, not a normal window of that size.
+class CaptionZoomTest : public ShellTest {};
+
+TEST_F(CaptionZoomTest, AMaximisedWindowComesBackMaximised) {
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
+    int zoomedBack = -1, zoomedAgain = -1;
+    backend().At(1050, [] {
+        platform::input::ZoomChanged(g_hwndMain, true);  // as the window manager tells it
+        platform::input::GeometryChanged(g_hwndMain, RECT{0, 0, 1024, 768});
+    });
+    DoubleClickAt(1100);
+    // A window without frame is no longer maximised, as the manager reports it.
+    backend().At(1150, [] { platform::input::ZoomChanged(g_hwndMain, false); });
+    DoubleClickAt(1300);
+    backend().At(1350, [&] { zoomedBack = g_showTitle == 1 ? IsZoomed(g_hwndMain) : -1; });
+    // Restored by the manager, the caption toggles leave it a normal window.
+    backend().At(1400, [] { platform::input::ZoomChanged(g_hwndMain, false); });
+    DoubleClickAt(1500);
+    DoubleClickAt(1700);
+    backend().At(1750, [&] { zoomedAgain = g_showTitle == 1 ? IsZoomed(g_hwndMain) : -1; });
+    CloseAt(1800);
+    RunWinMain("");
+    EXPECT_EQ(zoomedBack, TRUE);
+    EXPECT_EQ(zoomedAgain, FALSE);
+}
 
 }  // namespace
