@@ -93,6 +93,13 @@ transient_fixed() {  # transient_fixed BOX MAIN WHAT: transient for MAIN and of 
 place_window() {  # the settings put a normal window at 120,90 around a 320 x 200 client area
   printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
 }
+start_placed() {  # start_placed FILE: the player on FILE in the placed window, settled and active
+  place_window
+  start "$1"
+  expect_geometry "$x $y $w $h"
+  xdotool windowactivate --sync "$(window)" 2>/dev/null || true
+  sleep 0.5
+}
 active() { [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$(window)" ]; }
 close_with() {  # close_with KEYS: typed at the window, they end the player
   # Not --sync, which can wait for ever: the activation is waited for below, a while at most.
@@ -330,11 +337,7 @@ expect_ini 120 90 322 244 1 1
 step="keyboard shortcuts"
 # Space pauses and resumes, Esc stops, Enter runs again, Ctrl+Q exits: keys typed at the window.
 "$flicgen" --frames 40 --width 160 --height 100 --speed 40 moving.flc >/dev/null
-place_window
-start moving.flc
-expect_geometry "$x $y $w $h"
-xdotool windowactivate --sync "$(window)" 2>/dev/null || true
-sleep 0.5
+start_placed moving.flc
 still() {  # whether the picture stays the same for half a second
   import -window "$(window)" a.png
   sleep 0.5
@@ -538,11 +541,7 @@ shows() {  # shows NAME: the window comes to show frame 0 of browse/NAME.flc at 
   done
   fail "the window does not show $1.flc (${result})"
 }
-place_window
-start "$work/browse/b.flc"
-expect_geometry "$x $y $w $h"
-xdotool windowactivate --sync "$(window)" 2>/dev/null || true
-sleep 0.5
+start_placed "$work/browse/b.flc"
 shows b
 for key_file in Next:c9 Next:c10 Next:a Prior:c10; do
   xdotool key "${key_file%%:*}"
@@ -586,11 +585,7 @@ step="frame steps"
 # Paused, the keys step through the frames: the caption names the frame shown and the window
 # shows the exported frame at its width; Right on the last frame goes round to the first.
 "$flicgen" --frames 40 --width 160 --height 100 --speed 40 steps.flc >/dev/null
-place_window
-start steps.flc
-expect_geometry "$x $y $w $h"
-xdotool windowactivate --sync "$(window)" 2>/dev/null || true
-sleep 0.5
+start_placed steps.flc
 "$tool" export steps.flc --out stepframes --width "$w" --format png >/dev/null
 caption_is() { [ "$(xdotool getwindowname "$(window)" 2>/dev/null)" = "$1" ]; }
 shows() {  # shows N: frame N on screen, and named in the caption
