@@ -32,7 +32,8 @@ struct BaseUnits {
 };
 
 // Zoom: the program asked for the window maximised (Window::zoomed) or back from it.
-enum class WindowChange { Geometry, Style, Menu, Visibility, ZOrder, Text, Zoom };
+// Overlay: Window::overlay changed.
+enum class WindowChange { Geometry, Style, Menu, Visibility, ZOrder, Text, Zoom, Overlay };
 
 // A modal window the backend shows for user/. The backend sets `done` (and `result`, `path`)
 // when the user ends it; user/ runs the program's messages meanwhile.

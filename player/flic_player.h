@@ -127,3 +127,26 @@ void PlayFlic(HWND hwnd, const char* path);
 // that block cannot be had). Nothing during playback.
 void FrameRetained(const FlicPlayer& player);
 void FitRetainedFrame(HWND hwnd);
+
+// What playback shows over the picture, drawn by the window system and never into the frame
+// buffer (SetWindowOverlay): the on-screen display, a line of where playback is, and the seek
+// bar along the picture's bottom. The window procedure asks; FollowOverlay, which the playback
+// loop calls after every message, draws.
+extern std::int16_t g_osdKept;  // 1: the display stays shown (`o`)
+extern std::int16_t g_seekBarShown;  // 1: the pointer is near the picture's bottom
+inline constexpr DWORD kOsdShowMs = 1500;  // how long a step, seek or change shows it
+void ShowOsdAWhile();  // from now, for kOsdShowMs
+// "K/N  m:ss.cc / m:ss.cc  R×", with "  paused" and "  once" when they apply; K counts from 1
+// and the times are those of frame K's start and of the whole pass at the file's own speed.
+void OsdText(const FlicPlayer& player, bool paused, bool once, int rateShift, char (&text)[96]);
+// The seek bar of a picture at `picture`: its whole width, the bottom kSeekBarHeight rows.
+inline constexpr int kSeekBarHeight = 8;
+inline constexpr int kSeekBarReach = 40;  // how near the bottom the pointer shows it
+RECT SeekBarRect(const RECT& picture);
+// The stop under x along `bar`: floor(f x stops) at fraction f of its width, clamped to the stops.
+std::int16_t SeekBarStop(const RECT& bar, int x, int stops);
+// The window's overlay brought up to date; none once playback ends (after EndOverlay).
+void FollowOverlay(HWND hwnd);
+void EndOverlay(HWND hwnd);
+// How long a wait may last so that the display goes away on time.
+DWORD OverlayWait(DWORD waitMs);

@@ -123,6 +123,7 @@ void FollowCaption(const Stage& stage) {
 bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     // What the caption says and a frame asked for before playback began do not wait for input.
     FollowCaption(stage);
+    waitMs = OverlayWait(waitMs);
     if (waitMs != 0 && g_seekTo < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, look) && !TranslateAccelerator(stage.hwnd, g_hAccel, &msg)) {
@@ -132,6 +133,7 @@ bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     FollowClient(stage);
     bool seeked = FollowSeek();
     FollowCaption(stage);
+    FollowOverlay(stage.hwnd);
     return seeked;
 }
 
@@ -257,7 +259,9 @@ void PlayFlic(HWND hwnd, const char* path) {
     } else {
         SeekingAttached(g_player, true);
     }
+    ShowOsdAWhile();  // a new file
     if (!g_stopRequest) PlayPasses(stage, frames);
+    EndOverlay(hwnd);
     EndSeeking();
     g_seekTo = -1;
     if (g_captionFrame >= 0) SetWindowText(hwnd, stage.title);

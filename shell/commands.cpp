@@ -67,10 +67,17 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
-        case IDM_RUN: Run(hwnd); return 0;
-        case IDM_PAUSE:
-            if (g_playing) g_paused = static_cast<std::int16_t>(g_paused ? 0 : 1);
+        case IDM_RUN:
+            if (g_playing) ShowOsdAWhile();
+            Run(hwnd);
             return 0;
+        case IDM_PAUSE:
+            if (g_playing) {
+                g_paused = static_cast<std::int16_t>(g_paused ? 0 : 1);
+                ShowOsdAWhile();
+            }
+            return 0;
+        case IDM_OSD: ToggleOsd(hwnd); return 0;
         case IDM_STOP:
             if (g_playing) {
                 g_stopRequest = 1;

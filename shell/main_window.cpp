@@ -98,8 +98,15 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return 1;
         case WM_CLOSE: Close(hwnd); return 0;
         case WM_COMMAND: return Command(hwnd, wParam);
-        case WM_LBUTTONDOWN: Drag(hwnd); return 0;
-        case WM_LBUTTONDBLCLK: ToggleCaption(hwnd); return 0;
+        case WM_LBUTTONDOWN:
+            if (!SeekBarPressed(lParam)) Drag(hwnd);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (!SeekBarPressed(lParam)) ToggleCaption(hwnd);
+            return 0;
+        case WM_LBUTTONUP: SeekBarReleased(); return 0;
+        case WM_MOUSEMOVE: PointerMoved(wParam, lParam); return 0;
+        case WM_MOUSELEAVE: PointerLeft(); return 0;
         case WM_INITMENUPOPUP: RecentMenuOpening(hwnd, static_cast<HMENU>(wParam)); return 0;
         case WM_DROPFILES: FileDropped(hwnd, static_cast<HDROP>(wParam)); return 0;
         case WM_QUERYNEWPALETTE: return RealizeOwnPalette(hwnd);

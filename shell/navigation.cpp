@@ -6,6 +6,7 @@
 #include "shell/window_procs.h"
 
 std::int16_t g_playOnceChosen = 0;
+std::int16_t g_osdChosen = 0;
 
 namespace {
 
@@ -45,6 +46,7 @@ void Check(HMENU menu, WPARAM id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAN
 
 void ShowNavigationChecks(HWND hwnd) {
     HMENU menu = MainMenu(hwnd);
+    Check(menu, IDM_OSD, g_osdKept != 0);
     Check(menu, IDM_PLAYONCE, g_playOnce != 0);
     for (WPARAM id = IDM_RATE_1_8; id <= IDM_RATE_8; ++id)
         Check(menu, id, static_cast<int>(id) - static_cast<int>(IDM_RATE_1) == g_rateShift);
@@ -75,12 +77,20 @@ void ChangeNavigation(HWND hwnd, WPARAM id) {
 
 LRESULT Navigate(HWND hwnd, WPARAM id) {
     ChangeNavigation(hwnd, id);
+    ShowOsdAWhile();
     ShowNavigationChecks(hwnd);
     return 0;
 }
 
+void ToggleOsd(HWND hwnd) {
+    g_osdKept = static_cast<std::int16_t>(1 - g_osdKept);
+    g_osdChosen = 1;
+    ShowNavigationChecks(hwnd);
+}
+
 void GoToFrame(HWND hwnd, std::int16_t frame) {
     if (frame < 0) frame = 0;
+    ShowOsdAWhile();
     if (!g_playing) {
         RunPaused(hwnd, frame);
         return;

@@ -34,6 +34,8 @@ inline constexpr WPARAM IDM_PLAYONCE = 40178;
 inline constexpr WPARAM IDM_RATE_1_8 = 40181;
 inline constexpr WPARAM IDM_RATE_1 = 40184;
 inline constexpr WPARAM IDM_RATE_8 = 40187;
+inline constexpr WPARAM IDM_OSD = 40291;  // the on-screen display kept shown or not, `o`
+inline constexpr WPARAM IDM_PROPERTIES = 40292;  // File > Properties, Alt+Enter
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -73,6 +75,7 @@ extern std::int16_t g_fullScreen;
 HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
+extern std::int16_t g_osdChosen;  // 1 once the user switched the on-screen display: saved then
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 BOOL InitApplication(HINSTANCE hInstance);

@@ -26,5 +26,12 @@ void NotAFlic(HWND hwnd);
 // animated GIF at the window's width, with a progress dialog that can cancel it.
 void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
-void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
+void ShowNavigationChecks(HWND hwnd);  // Play Once, the rate in effect and the display, checked
+void ToggleOsd(HWND hwnd);  // IDM_OSD
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME
+// The seek bar's share of the mouse: a press on the shown bar (true: taken, no window drag or
+// caption toggle follows), the release, WM_MOUSEMOVE and WM_MOUSELEAVE.
+bool SeekBarPressed(LPARAM lParam);
+void SeekBarReleased();
+void PointerMoved(WPARAM wParam, LPARAM lParam);
+void PointerLeft();

@@ -58,6 +58,7 @@ platform::FrameInsets HeadlessBackend::Insets(DWORD style, bool hasMenu) {
 }
 
 void HeadlessBackend::WindowChanged(const platform::Window& window, platform::WindowChange change) {
+    if (change == platform::WindowChange::Overlay) overlays.push_back({window.hwnd, window.overlay, TickCount()});
     // Showing a top-level window makes it the active one.
     if (change == platform::WindowChange::Visibility && window.visible && window.dialogProc == nullptr)
         platform::input::Activated(window.hwnd);

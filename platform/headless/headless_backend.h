@@ -30,6 +30,13 @@ struct RecordedDialog {
     platform::DialogLayout layout;  // in pixels of the headless base units
 };
 
+// A window's overlay as it became (SetWindowOverlay), at the tick it changed.
+struct RecordedOverlay {
+    HWND hwnd;
+    OVERLAY overlay;
+    DWORD tick;
+};
+
 struct RecordedHelp {
     HWND owner;
     std::string path;
@@ -105,6 +112,7 @@ public:
     std::vector<ControlText> controlTexts;  // every SetDlgItemText, in order
     std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
     std::vector<RecordedHelp> helps;
+    std::vector<RecordedOverlay> overlays;  // every change, in order
     // Set when the program waited for input with nothing left in the script; GetMessage then
     // gets WM_QUIT.
     bool scriptRanOut = false;

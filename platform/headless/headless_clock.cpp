@@ -105,6 +105,7 @@ void HeadlessBackend::Reset() {
     controlTexts.clear();
     fileAnswers.clear();
     helps.clear();
+    overlays.clear();
     scriptRanOut = false;
     runOutsInARow_ = 0;
     waited_ = 0;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -59,7 +61,7 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 
 ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the surface
-    setMouseTracking(false);
+    setMouseTracking(true);  // the program follows the pointer (WM_MOUSEMOVE)
     setFocusPolicy(Qt::StrongFocus);  // the keyboard goes to the program's window
     setAcceptDrops(true);
 }
@@ -94,6 +96,53 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         // Beyond the surface (its size not caught up yet): the window colour.
         for (const QRect& rest : QRegion(r).subtracted(inside)) painter.fillRect(rest, Qt::white);
     }
+    PaintOverlay(painter, event->region());
+}
+
+namespace {
+
+QFont OverlayFont(const QWidget& widget) {
+    QFont font = widget.font();
+    font.setPointSize(9);
+    return font;
+}
+
+constexpr int kTextPad = 4;
+
+}  // namespace
+
+void ClientArea::SetOverlay(const OVERLAY& overlay) {
+    QRect before = textBox_ | barBox_;
+    overlay_ = overlay;
+    overlayText_ = QString::fromUtf8(overlay.text);
+    textBox_ = QRect();
+    if (!overlayText_.isEmpty()) {
+        QFontMetrics metrics(OverlayFont(*this));
+        QSize size = metrics.size(Qt::TextSingleLine, overlayText_) + QSize(2 * kTextPad, 2 * kTextPad);
+        textBox_ = QRect(QPoint(overlay.textAt.x, overlay.textAt.y), size);
+    }
+    const RECT& b = overlay.bar;
+    barBox_ = b.right > b.left && b.bottom > b.top ? QRect(b.left, b.top, b.right - b.left, b.bottom - b.top) : QRect();
+    update(QRegion(before) | textBox_ | barBox_);
+}
+
+void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
+    // Shaded boxes, so that the text and the bar stand out on any picture.
+    if (!barBox_.isEmpty() && region.intersects(barBox_)) {
+        painter.fillRect(barBox_, QColor(0, 0, 0, 150));
+        int lit = std::clamp<int>(overlay_.barLit, 0, barBox_.width());
+        QRect track = barBox_.adjusted(0, 2, 0, -2);
+        track.setWidth(lit);
+        painter.fillRect(track, QColor(255, 255, 255, 220));
+    }
+    if (!textBox_.isEmpty() && region.intersects(textBox_)) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(textBox_, QColor(0, 0, 0, 170));
+        painter.setFont(OverlayFont(*this));
+        painter.setPen(Qt::white);
+        painter.drawText(textBox_.adjusted(kTextPad, kTextPad, -kTextPad, -kTextPad), Qt::AlignLeft | Qt::AlignVCenter,
+                         overlayText_);
+    }
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
@@ -118,9 +167,19 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-    if (!press.held || !(event->buttons() & Qt::LeftButton)) return;
+    bool left = (event->buttons() & Qt::LeftButton) != 0;
+    if (hwnd_ != 0) {
+        QPoint p = event->position().toPoint();
+        platform::input::PointerMoved(hwnd_, p.x(), p.y(), left);
+    }
+    if (!press.held || !left) return;
     QPoint moved = event->globalPosition().toPoint() - press.global;
     if (moved.manhattanLength() >= QApplication::startDragDistance()) press.dragged = true;
+}
+
+void ClientArea::leaveEvent(QEvent* event) {
+    if (hwnd_ != 0) platform::input::PointerLeft(hwnd_);
+    QWidget::leaveEvent(event);
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {

@@ -134,6 +134,7 @@ void QtBackend::WindowChanged(const platform::Window& window, platform::WindowCh
         case platform::WindowChange::Menu: top->ApplyMenu(window); break;
         case platform::WindowChange::Visibility: top->ApplyVisibility(window); break;
         case platform::WindowChange::Text: top->setWindowTitle(QString::fromStdString(window.title)); break;
+        case platform::WindowChange::Overlay: top->Client()->SetOverlay(window.overlay); break;
         case platform::WindowChange::Zoom:
             // Qt may still hold a maximised state the manager dropped (a frame taken away and
             // given back), and would then ask for nothing.

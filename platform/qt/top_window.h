@@ -21,6 +21,8 @@ public:
     // `rect` of the surface changed: copy it and repaint just that part.
     void Drawn(const gdi::DeviceSurface& surface, const RECT& rect);
     void Detach() { hwnd_ = 0; }
+    // What is drawn over the surface's picture (never into it).
+    void SetOverlay(const OVERLAY& overlay);
 
     // The left button as the system move follows it.
     struct Press {
@@ -36,6 +38,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -44,8 +47,12 @@ protected:
 
 private:
     void Copy(const gdi::DeviceSurface& surface, const QRect& rect);
+    void PaintOverlay(QPainter& painter, const QRegion& region);
     HWND hwnd_;
     QImage image_;
+    OVERLAY overlay_{};
+    QString overlayText_;
+    QRect textBox_, barBox_;
 };
 
 class TopWindow : public QWidget {

@@ -32,6 +32,18 @@ void ButtonUp(HWND hwnd, int x, int y) {
         PostMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
 
+void PointerMoved(HWND hwnd, int x, int y, bool leftHeld) {
+    if (!user_internal::AcceptsInput(hwnd)) return;
+    LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    WPARAM buttons = leftHeld ? MK_LBUTTON : 0;
+    // A queue full of motion would make a busy program lag ever further behind the pointer.
+    if (!user_internal::ReplaceLastPosted(hwnd, WM_MOUSEMOVE, buttons, at)) PostMessage(hwnd, WM_MOUSEMOVE, buttons, at);
+}
+
+void PointerLeft(HWND hwnd) {
+    if (user_internal::AcceptsInput(hwnd)) PostMessage(hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
 void CloseRequested(HWND hwnd) {
     if (user_internal::AcceptsInput(hwnd)) PostMessage(hwnd, WM_CLOSE, 0, 0);
 }

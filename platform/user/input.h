@@ -18,6 +18,9 @@ void ControlCommand(HWND dialog, WORD id);  // a dialog's button: WM_COMMAND wit
 // double-click, which posts WM_LBUTTONDBLCLK to a class with CS_DBLCLKS.
 void ButtonDown(HWND hwnd, int x, int y, bool secondClick);
 void ButtonUp(HWND hwnd, int x, int y);
+// The pointer moved to (x, y) of the client area (`leftHeld`: with the left button down), or left it.
+void PointerMoved(HWND hwnd, int x, int y, bool leftHeld);
+void PointerLeft(HWND hwnd);
 void CloseRequested(HWND hwnd);  // the frame's close button: posts WM_CLOSE
 void Exposed(HWND hwnd, const RECT& clientRect);  // invalidates, erasing
 // The window was moved or resized by the user or the system, or its frame became known:

@@ -75,6 +75,15 @@ bool TakeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove) {
     return TakePaint(msg, hwnd, first, last);
 }
 
+bool ReplaceLastPosted(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& posted = TheQueue().posted;
+    if (posted.empty() || posted.back().hwnd != hwnd || posted.back().message != message) return false;
+    posted.back().wParam = wParam;
+    posted.back().lParam = lParam;
+    posted.back().time = GetTickCount();
+    return true;
+}
+
 void PurgeMessages(HWND hwnd) {
     auto& posted = TheQueue().posted;
     // Files dropped on the window are let go with it.

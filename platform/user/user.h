@@ -173,10 +173,15 @@ inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 // Sent as a popup opens: wParam the popup's menu, LOWORD(lParam) its place in its parent.
 inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
+// The pointer moved over the client area: x and y in LOWORD and HIWORD of lParam, wParam
+// MK_LBUTTON while the left button is held. Successive moves not yet taken merge into one.
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_DROPFILES = 0x0233;
+// The pointer left the client area (posted to every window; no tracking request is needed).
+inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_USER = 0x0400;
@@ -292,6 +297,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd);  // a device context over the client area; 0 for an unknown window
 int ReleaseDC(HWND hwnd, HDC dc);  // 1 when released
+
+// ---- Overlay -----------------------------------------------------------------------------
+// What the window system draws over a window's client area, above whatever the program drew:
+// a line of text in a shaded box and a thin bar. It is no part of the client area's pixels, so
+// nothing that reads those (device contexts, the frame buffer, snapshots) ever sees it.
+struct OVERLAY {
+    char text[96];  // UTF-8; empty: no text
+    POINT textAt;  // the top-left corner of the text's box, client coordinates
+    RECT bar;  // empty: no bar
+    std::int16_t barLit;  // pixels of the bar from its left that are lit
+};
+// Replaces the window's overlay (null: none); FALSE for an unknown window.
+BOOL SetWindowOverlay(HWND hwnd, const OVERLAY* overlay);
 
 // ---- Dialogs, message boxes, help --------------------------------------------------------
 inline constexpr UINT MB_OK = 0x0000;

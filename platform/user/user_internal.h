@@ -38,6 +38,9 @@ void FillBackground(Window& window, const RECT& rect);
 // Takes the next message (posted, then WM_QUIT, then WM_PAINT) without waiting or resting.
 bool TakeMessage(MSG& msg, HWND hwnd, UINT first, UINT last, bool remove);
 void PurgeMessages(HWND hwnd);
+// When the last posted message is `message` for hwnd, gives it these parameters and returns
+// true; false (nothing changed) otherwise.
+bool ReplaceLastPosted(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // A message left the queue: a key message moves the key state on.
 void NoteMessageTaken(const MSG& msg);
 // Something was handled or drawn, or the program waited: the next empty PeekMessage does not

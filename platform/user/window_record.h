@@ -46,6 +46,7 @@ struct Window {
     RECT paintRect{};  // what BeginPaint is painting, while it is
     gdi::DeviceSurface surface;  // the client area: its size is the client size
     std::vector<HDC> deviceContexts;
+    OVERLAY overlay{};  // SetWindowOverlay; all zero: none
 
     // Dialogs only.
     DLGPROC dialogProc = nullptr;

@@ -1,0 +1,90 @@
+// The on-screen display and the seek bar, as the window system draws them over the picture.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "player/flic_player.h"
+
+std::int16_t g_osdKept = 0;
+std::int16_t g_seekBarShown = 0;
+
+namespace {
+
+DWORD g_osdUntil = 0;
+bool g_osdTiming = false;  // g_osdUntil is a deadline still to come
+
+// Deadlines compare by their distance, so a wrap of the tick count does not end them early.
+bool OsdTimed() {
+    if (g_osdTiming && static_cast<std::int32_t>(g_osdUntil - GetTickCount()) <= 0) g_osdTiming = false;
+    return g_osdTiming;
+}
+
+void Clock(char* out, std::size_t size, long long ms) {
+    long long cs = ms / 10;
+    std::snprintf(out, size, "%lld:%02lld.%02lld", cs / 6000, cs / 100 % 60, cs % 100);
+}
+
+}  // namespace
+
+void ShowOsdAWhile() {
+    g_osdUntil = GetTickCount() + kOsdShowMs;
+    g_osdTiming = true;
+}
+
+void OsdText(const FlicPlayer& player, bool paused, bool once, int rateShift, char (&text)[96]) {
+    int stops = FrameStops(player);
+    int shown = ShownFrame(player);
+    char at[24], whole[24], rate[16];
+    Clock(at, sizeof at, static_cast<long long>(shown) * player.header.speed);
+    Clock(whole, sizeof whole, static_cast<long long>(stops) * player.header.speed);
+    rateShift = std::clamp(rateShift, kMinRateShift, kMaxRateShift);
+    if (rateShift >= 0) std::snprintf(rate, sizeof rate, "%d\u00d7", 1 << rateShift);
+    else std::snprintf(rate, sizeof rate, "1/%d\u00d7", 1 << -rateShift);
+    std::snprintf(text, sizeof text, "%d/%d  %s / %s  %s%s%s", shown + 1, stops, at, whole, rate,
+                  paused ? "  paused" : "", once ? "  once" : "");
+}
+
+RECT SeekBarRect(const RECT& picture) {
+    int top = std::max<int>(picture.top, picture.bottom - kSeekBarHeight);
+    return RECT{picture.left, static_cast<std::int16_t>(top), picture.right, picture.bottom};
+}
+
+std::int16_t SeekBarStop(const RECT& bar, int x, int stops) {
+    long width = bar.right - bar.left;
+    if (width <= 0 || stops <= 1) return 0;
+    long along = std::clamp<long>(x - bar.left, 0, width);
+    return static_cast<std::int16_t>(std::min<long>(along * stops / width, stops - 1));
+}
+
+void FollowOverlay(HWND hwnd) {
+    OVERLAY overlay{};
+    const FlicPlayer& player = g_player;
+    if (player.Attached()) {
+        if (g_osdKept || OsdTimed()) {
+            OsdText(player, g_paused != 0, g_playOnce != 0, g_rateShift, overlay.text);
+            overlay.textAt = POINT{static_cast<std::int16_t>(player.destRect.left + 8),
+                                   static_cast<std::int16_t>(player.destRect.top + 8)};
+        }
+        if (g_seekBarShown) {
+            RECT picture{player.destRect.left, player.destRect.top,
+                         static_cast<std::int16_t>(player.destRect.left + player.bufWidth),
+                         static_cast<std::int16_t>(player.destRect.top + player.bufHeight)};
+            overlay.bar = SeekBarRect(picture);
+            // Lit to the end of the shown frame's stretch of the bar.
+            long width = overlay.bar.right - overlay.bar.left, stops = FrameStops(player);
+            overlay.barLit = static_cast<std::int16_t>(((ShownFrame(player) + 1) * width + stops - 1) / stops);
+        }
+    }
+    SetWindowOverlay(hwnd, &overlay);
+}
+
+void EndOverlay(HWND hwnd) {
+    g_osdTiming = false;
+    SetWindowOverlay(hwnd, nullptr);
+}
+
+DWORD OverlayWait(DWORD waitMs) {
+    if (g_osdKept || !OsdTimed()) return waitMs;
+    DWORD left = g_osdUntil - GetTickCount();
+    return std::min(waitMs, left);
+}
