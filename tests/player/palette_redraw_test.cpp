@@ -9,7 +9,7 @@
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
 #include "tools/flicgen/flic_writer.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace {
 
