@@ -113,6 +113,9 @@ public:
     std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
     std::vector<RecordedHelp> helps;
     std::vector<RecordedOverlay> overlays;  // every change, in order
+    // What the program last offered on the clipboard, and how often it changed.
+    platform::ClipboardContents clipboard;
+    int clipboardChanges = 0;
     // Set when the program waited for input with nothing left in the script; GetMessage then
     // gets WM_QUIT.
     bool scriptRanOut = false;
@@ -148,6 +151,10 @@ public:
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;
     void CloseModal(platform::ModalSession& session) override;
     void ShowHelp(HWND owner, const std::string& path, const std::string& text) override;
+    void ClipboardChanged(const platform::ClipboardContents& contents) override {
+        clipboard = contents;
+        ++clipboardChanges;
+    }
 
 private:
     struct Event {

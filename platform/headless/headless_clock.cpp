@@ -106,6 +106,8 @@ void HeadlessBackend::Reset() {
     fileAnswers.clear();
     helps.clear();
     overlays.clear();
+    clipboard = {};
+    clipboardChanges = 0;
     scriptRanOut = false;
     runOutsInARow_ = 0;
     waited_ = 0;
