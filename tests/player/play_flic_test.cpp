@@ -150,10 +150,12 @@ TEST_F(PlayFlicTest, WaitsSleepUntilTheirDeadlineAndNotAtAllWhilePaused) {
     StopAt(11160);
     PlayFlic(hwnd, path.c_str());
     EXPECT_EQ(shown, (std::vector<Shown>{{0, 1000}, {1, 1100}, {2, 11150}, {3, 11150}}));
-    EXPECT_EQ(atResume - atPause, 1u);  // ten seconds paused: the one wake-up that ends it
-    // Frame 1's wait; the pause and the resume; the wait after the ring frame, woken by the
-    // stop and running to its deadline.
-    EXPECT_EQ(backend().WakeUps() - start, 5u);
+    // Ten seconds paused: the on-screen display going away 1.5 s after the start, and the
+    // wake-up that ends the pause.
+    EXPECT_EQ(atResume - atPause, 2u);
+    // Frame 1's wait; the pause, the display and the resume; the wait after the ring frame,
+    // woken by the stop and running to its deadline.
+    EXPECT_EQ(backend().WakeUps() - start, 6u);
     EXPECT_EQ(GetTickCount(), 11250u);
 }
 

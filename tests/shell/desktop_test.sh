@@ -114,7 +114,7 @@ close_with() {  # close_with KEYS: typed at the window, they end the player
 printf '; placed by the test\n[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
 start one.flc
 id=$(window)
-sleep 1  # mapped, framed and a few frames played
+sleep 1.8  # mapped, framed and a few frames played; the on-screen display of the new file gone
 IFS=', ' read -r fl fr ft fb < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')
 read -r x y w h < <(geometry "$id")
 [ "$x $y" = "$((120 + fl)) $((90 + ft))" ] || fail "window at $x $y; expected 120 90 outside the frame $fl $fr $ft $fb"
@@ -210,6 +210,7 @@ shows_frame() {  # shows_frame WIDTH X Y: the window's picture is the frame at t
   local result
   rm -rf square
   "$tool" export square.flc --out square --width "$1" --format png >/dev/null
+  sleep 1.6  # the on-screen display of the new file gone
   import -window "$(window)" fit.png
   result=$(compare -metric AE -subimage-search fit.png square/frame-00000.png null: 2>&1 || true)
   [ "$result" = "0 @ $2,$3" ] || fail "the frame at width $1 is not at $2,$3 but: $result"
@@ -353,7 +354,7 @@ asleep() {  # whether no thread of the player ran for a second: nothing polls wh
   [ "$(switches)" = "$before" ]
 }
 xdotool key space
-sleep 0.3
+sleep 1.7  # past the on-screen display that the pause shows, which wakes the player once to go
 still || fail "Space did not pause"
 asleep || fail "paused, the player still wakes up"
 xdotool key space
@@ -590,6 +591,7 @@ start_placed steps.flc
 caption_is() { [ "$(xdotool getwindowname "$(window)" 2>/dev/null)" = "$1" ]; }
 shows() {  # shows N: frame N on screen, and named in the caption
   eventually caption_is "Zoetrix - steps.flc - $(($1 + 1))/40" || fail "the caption says '$(xdotool getwindowname "$(window)")' for frame $1"
+  sleep 1.6  # the on-screen display a step shows goes away
   import -window "$(window)" step.png
   result=$(compare -metric AE -subimage-search step.png "$(printf 'stepframes/frame-%05d.png' "$1")" null: 2>&1 || true)
   [ "${result%% *}" = 0 ] || fail "the window does not show frame $1 ($result)"
