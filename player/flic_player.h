@@ -60,7 +60,8 @@ public:
     FlicFrame frame{};
     std::int16_t curFrame{};  // index of the frame last read
     const char* path{};
-    LONG curOffset{};  // file offset of the header of frame curFrame
+    LONG curOffset{};  // file offset of the header of frame curFrame (or of its audio chunks)
+    AudioTrack audio{};  // the file's own sound, read by Open; empty for most files
 };
 
 extern FlicPlayer g_player;

@@ -25,6 +25,9 @@ constexpr const char* kUsage =
     "  --seed K            0 ... 4294967295, default 1\n"
     "  --prefix            FLC only: a prefix chunk before frame 0 (oframe1 passes over it)\n"
     "  --black-every K     frames K, 2K, ... below N are BLACK chunks; 0 (default) never\n"
+    "  --audio-chunks      sound: an audio chunk (0xAAAA, 8-bit mono) before each frame,\n"
+    "                      one frame period long, a tone of its own per frame\n"
+    "  --audio-rate R      1 ... 65535 samples per second, default 22050\n"
     "  --version           the version\n"
     "Prints file:, variant:, frames:, width:, height:, speed:, file_size:.\n"
     "Exit status: 0 written, 1 OUT could not be written, 2 bad arguments.\n";
@@ -61,6 +64,8 @@ const NumberOption kNumberOptions[] = {
          r.speedGiven = true;
      }},
     {"--seed", 0, 0xFFFFFFFF, [](Request& r, std::uint64_t v) { r.options.seed = static_cast<std::uint32_t>(v); }},
+    {"--audio-rate", 1, 65535,
+     [](Request& r, std::uint64_t v) { r.options.audioRate = static_cast<std::uint32_t>(v); }},
     {"--black-every", 0, kMaxFrames,
      [](Request& r, std::uint64_t v) { r.options.blackEvery = static_cast<int>(v); }},
 };
@@ -93,6 +98,8 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
             request.version = true;
         } else if (arg == "--prefix") {
             request.options.prefix = true;
+        } else if (arg == "--audio-chunks") {
+            request.options.audioChunks = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             if (i + 1 == args.size()) return arg + " needs a value, or is unknown";
             if (std::string problem = ApplyValue(request, arg, args[++i]); !problem.empty()) return problem;
