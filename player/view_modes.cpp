@@ -14,8 +14,6 @@ namespace {
 int g_sizedWidth = -1;
 int g_sizedHeight = -1;
 
-int Word(const BYTE* bytes) { return bytes[0] | (bytes[1] << 8); }
-
 RECT Centred(const RECT& client, int width, int height) {
     int left = client.left + (client.right - client.left - width) / 2;
     int top = client.top + (client.bottom - client.top - height) / 2;
@@ -32,9 +30,9 @@ bool Fits(const RECT& client, PictureExtent size) {
 
 PixelAspect FileAspect(const FlicHeader& header) {
     if (header.magic == kFlcMagic) {
-        // aspect_dx and aspect_dy sit at file offsets 38 and 40.
-        int dx = Word(header.other1 + 18);
-        int dy = Word(header.other1 + 20);
+        FlicMaking making = MakingOf(header);
+        int dx = making.aspectX;
+        int dy = making.aspectY;
         if (dx != 0 && dy != 0) {
             // A pixel drawn for a dx : dy screen is dx / dy times as tall as wide.
             if (dx > 4 * dy || dy > 4 * dx) return {};
