@@ -64,7 +64,7 @@ TEST_F(Keyboard, TheProgramsTableSendsEachShortcutsCommandWithExactlyItsModifier
     const Case cases[] = {
         {VK_SPACE, {}, 40009},  {VK_RETURN, {}, 40008}, {VK_ESCAPE, {}, 40010},
         {'O', {false, true, false}, 40005}, {'Q', {false, true, false}, 40007}, {VK_F1, {}, 40014},
-        {'O', {}, 0},           {'Q', {true, true, false}, 0}, {VK_SPACE, {false, true, false}, 0},
+        {'O', {}, 40291},       {'O', {true, false, false}, 0}, {'Q', {true, true, false}, 0}, {VK_SPACE, {false, true, false}, 0},
         {VK_F1, {false, false, true}, 0}, {'X', {}, 0},
     };
     for (const Case& c : cases) {

@@ -107,7 +107,8 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&Action/F&aster\t]=40175",    "&Action/Slo&wer\t[=40176",
                          "&Action/Normal Spee&d\tBackspace=40177", "&Action/Sp&eed=",
                          "&Action/Play &Once=40178",    "&Action/Top &Most=40013",
-                         "&Action/&Full Screen\tF11=40201", "&Action/-",
+                         "&Action/&Full Screen\tF11=40201", "&Action/On-Screen &Display\tO=40291",
+                         "&Action/-",
                          "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
                          "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);

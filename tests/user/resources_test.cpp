@@ -40,6 +40,7 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&Action", "Normal Spee&d\tBackspace", 40177}, {"&Action", "Sp&eed", 0},
         {"&Action", "Play &Once", 40178},    {"&Action", "Top &Most", 40013},
         {"&Action", "&Full Screen\tF11", 40201},
+        {"&Action", "On-Screen &Display\tO", 40291},
         {"&Action", "", 0},
         {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
