@@ -25,6 +25,9 @@ int FlicPlayer::Open(const char* name) {
     flicHeight = static_cast<std::int16_t>(header.height);
     curOffset = static_cast<LONG>(header.oframe1);
     _llseek(hFile, curOffset, 0);
+    ScanAudioTrack(*this);
+    // The header's speed is wrong in files with their own sound: a frame lasts one audio chunk.
+    if (audio.Present()) header.speed = static_cast<DWORD>(std::uint64_t{audio.firstSamples} * 1000 / audio.rate);
     return 1;
 }
 
@@ -37,6 +40,7 @@ int FlicPlayer::Close() {
 void FlicPlayer::Reset() {
     curFrame = 0;
     hFile = 0;
+    audio.Clear();
     Detach();
     hdc = 0;
 }
