@@ -29,16 +29,18 @@ int FlicPlayer::Open(const char* name) {
     flicHeight = static_cast<std::int16_t>(header.height);
     if (header.magic == kFlcMagic) {
         curOffset = static_cast<LONG>(header.oframe1);
-        return 1;
-    }
-    if (header.magic == kFliMagic) {
+    } else if (header.magic == kFliMagic) {
         header.oframe1 = kFlicHeaderSize;
         header.speed = FliSpeedToMs(header.speed);
         curOffset = kFlicHeaderSize;
-        return 1;
+    } else {
+        Close();
+        return 0;
     }
-    Close();
-    return 0;
+    ScanAudioTrack(*this);
+    // The header's speed is wrong in files with their own sound: a frame lasts one audio chunk.
+    if (audio.Present()) header.speed = static_cast<DWORD>(std::uint64_t{audio.firstSamples} * 1000 / audio.rate);
+    return 1;
 }
 
 int FlicPlayer::Close() {
@@ -50,6 +52,7 @@ int FlicPlayer::Close() {
 void FlicPlayer::Reset() {
     curFrame = 0;
     hFile = 0;
+    audio.Clear();
     Detach();
     hdc = 0;
 }

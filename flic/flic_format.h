@@ -2,6 +2,7 @@
 // header and the chunk types. All FLIC numbers are little-endian.
 #pragma once
 
+#include "flic/audio_track.h"
 #include "platform/win16.h"
 #include "render/byte_reader.h"
 

@@ -17,6 +17,25 @@ LONG BytesLeft(HFILE file) {
     return end - here;
 }
 
+// Reads the next top-level header, stepping over the audio chunks before it: their samples are
+// read for playback from the track (AudioTrack), so for frames they are only in the way. False
+// when fewer than 16 bytes are left.
+bool ReadFrameHeader(HFILE file, BYTE (&raw)[kFrameHeaderSize]) {
+    static_assert(kAudioHeaderSize == kFrameHeaderSize);
+    for (;;) {
+        if (_lread(file, raw, kFrameHeaderSize) != kFrameHeaderSize) return false;
+        if (ParseFrameHeader(raw).type != kAudioChunkType) return true;
+        // The size counts samples only; one past the file's end ends the frames too.
+        LONG left = BytesLeft(file);
+        DWORD samples = ParseAudioChunkHeader(raw).samples;
+        if (left < 0 || samples >= static_cast<DWORD>(left)) {
+            _llseek(file, 0, 2);
+            return false;
+        }
+        _llseek(file, static_cast<LONG>(samples), 1);
+    }
+}
+
 // The chunk data block, grown to at least n bytes. On a failed growth the old block is kept
 // (it is still the frame's buffer) and 0 is returned.
 HGLOBAL ChunkBuffer(HGLOBAL& hData, LONG n) {
@@ -67,7 +86,7 @@ bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
 
 int FlicFrame::Read(FlicPlayer& player, bool quiet) {
     BYTE raw[kFrameHeaderSize];
-    if (_lread(player.hFile, raw, sizeof raw) != sizeof raw) return 0;
+    if (!ReadFrameHeader(player.hFile, raw)) return 0;
     hdr = ParseFrameHeader(raw);
     if (hdr.type != kFrameType) {
         if (!quiet) ReportInvalidFrameType();
@@ -93,7 +112,7 @@ int FlicFrame::Read(FlicPlayer& player, bool quiet) {
 
 int FlicFrame::Skip(HFILE file) {
     BYTE raw[kFrameHeaderSize];
-    if (_lread(file, raw, sizeof raw) != sizeof raw) return 0;
+    if (!ReadFrameHeader(file, raw)) return 0;
     FrameHeader scratch = ParseFrameHeader(raw);
     if (scratch.type != kFrameType) {
         ReportInvalidFrameType();

@@ -67,9 +67,10 @@ public:
     FlicFrame frame{};
     std::int16_t curFrame{};  // index of the frame last read
     const char* path{};
-    LONG curOffset{};  // file offset of the header of frame curFrame
+    LONG curOffset{};  // file offset of the header of frame curFrame (or of its audio chunks)
     // The vertical stretch Attach applies: yScale = xScale x num / den. Square by default.
     PixelAspect aspect{};
+    AudioTrack audio{};  // the file's own sound, read by Open; empty for most files
 };
 
 extern FlicPlayer g_player;

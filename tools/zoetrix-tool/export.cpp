@@ -20,8 +20,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|gif] [--palette-device] [--frames K]"
-    " (gif: --out OUT.gif)";
+    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|gif|wav] [--palette-device] [--frames K]"
+    " (gif: --out OUT.gif, wav: --out OUT.wav)";
 
 struct ExportOptions {
     std::string file;
@@ -40,8 +40,10 @@ bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& e
                        Flag("--palette-device", &options.paletteDevice)},
                       options.file, error))
         return false;
-    if (format != "png" && format != "raw" && format != "gif") error = "--format wants png, raw or gif";
-    else if (options.outDir.empty()) error = format == "gif" ? "--out OUT.gif is needed" : "--out DIR is needed";
+    if (format != "png" && format != "raw" && format != "gif" && format != "wav")
+        error = "--format wants png, raw, gif or wav";
+    else if (options.outDir.empty())
+        error = format == "gif" || format == "wav" ? "--out OUT." + format + " is needed" : "--out DIR is needed";
     return error.empty();
 }
 
@@ -126,6 +128,7 @@ int RunExport(const Args& args) {
     std::string error;
     if (!ParseExportOptions(args, options, error)) return Fail(error + "; " + kUsage);
     if (options.format == "gif") return ExportGif(options);
+    if (options.format == "wav") return ExportWav(options.file, options.outDir);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");

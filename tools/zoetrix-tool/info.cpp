@@ -95,6 +95,11 @@ int RunInfo(const Args& args) {
     std::printf("creator: 0x%08lx\nupdater: 0x%08lx\n", static_cast<unsigned long>(making.creator),
                 static_cast<unsigned long>(making.updater));
     std::printf("aspect: %u:%u\n", making.aspectX, making.aspectY);
+    const AudioTrack& audio = player.audio;
+    if (audio.Present()) std::printf("audio: %u Hz u8 mono\n", audio.rate);
+    else std::printf("audio: none\n");
+    std::printf("audio_chunks: %u\n", audio.chunks);
+    std::printf("audio_ms: %llu\n", audio.Present() ? std::uint64_t{audio.samples} * 1000 / audio.rate : 0ull);
     for (auto [type, count] : counts) {
         const char* name = ChunkName(type);
         if (name != nullptr) std::printf("chunks_%s: %ld\n", name, count);
