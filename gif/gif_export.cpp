@@ -6,7 +6,6 @@
 #include "gif/gif_stream.h"
 #include "gif/indexed_picture.h"
 #include "gif/player_frames.h"
-#include "gif/replaced_file.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -295,9 +294,8 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
     s.picture.assign(s.canvas.size(), 0);
     s.frames = s.decoder.Frames(options);
 
-    std::FILE* out = s.file.Create(gifPath != nullptr ? gifPath : "");
-    if (out == nullptr) return s.Fail(GifExportError::CannotCreate);
-    s.stream = std::make_unique<GifStream>(out);
+    if (!s.file.Begin(gifPath != nullptr ? gifPath : "")) return s.Fail(GifExportError::CannotCreate);
+    s.stream = std::make_unique<GifStream>(s.file);
     if (!s.stream->Start(s.width, s.height, s.global)) return s.Fail(GifExportError::CannotWrite);
     return 1;
 }

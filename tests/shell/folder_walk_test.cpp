@@ -111,10 +111,14 @@ TEST_F(FolderWalkTest, NamesTooLongForThePathBufferArePassedOver) {
     std::size_t room = kPathSize - 1 - dir.size();  // the longest name whose path still fits
     ASSERT_GT(room, 10u);
     ASSERT_LT(room, 250u);
-    Flic("b" + std::string(room - 1, 'x'));
-    Flic("c" + std::string(room, 'x'));
-    EXPECT_EQ(Step(a, 1), "b" + std::string(room - 1, 'x'));
-    EXPECT_EQ(Step(a, -1), "b" + std::string(room - 1, 'x'));
+    // Built by size, not by "b" + std::string: gcc 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string fits(room, 'x'), tooLong(room + 1, 'x');
+    fits[0] = 'b';
+    tooLong[0] = 'c';
+    Flic(fits);
+    Flic(tooLong);
+    EXPECT_EQ(Step(a, 1), fits);
+    EXPECT_EQ(Step(a, -1), fits);
 }
 
 // Only the headers between the current file and the next FLIC file are read.
