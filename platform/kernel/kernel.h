@@ -48,8 +48,10 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 DWORD GlobalSize(HGLOBAL mem);  // 0 for a handle that is not a global block
 LPVOID GlobalLock(HGLOBAL mem);  // counts locks; null for a bad handle
-BOOL GlobalUnlock(HGLOBAL mem);  // non-zero while the block is still locked
-HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success, the handle when it is not a global block
+BOOL GlobalUnlock(HGLOBAL mem);  // non-zero while the block is still locked (never for a fixed one)
+// 0 on success; the handle, with the block untouched, when it is not a global block or is a
+// moveable block still locked. A fixed block has no lock count and always frees.
+HGLOBAL GlobalFree(HGLOBAL mem);
 
 // ---- Local memory ------------------------------------------------------------------------
 inline constexpr UINT LMEM_FIXED = 0x0000;
@@ -64,7 +66,7 @@ DWORD LocalSize(HLOCAL mem);  // 0 for a handle that is not a local block
 LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 HLOCAL LocalHandle(const void* address);  // the handle of the block that starts at address
-HLOCAL LocalFree(HLOCAL mem);  // 0 on success
+HLOCAL LocalFree(HLOCAL mem);  // as GlobalFree
 
 void hmemcpy(void* dest, const void* src, LONG length);
 
