@@ -17,10 +17,13 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
 // ---- Folder listing (the C run-time's _findfirst family) ----------------------------------
+inline constexpr unsigned _A_SYSTEM = 0x04;
 inline constexpr unsigned _A_SUBDIR = 0x10;
 
 struct _finddata_t {
-    unsigned attrib;  // _A_SUBDIR for a folder, 0 for any other entry
+    // _A_SUBDIR for a folder, 0 for a regular file, _A_SYSTEM for anything else (a device, a
+    // FIFO, a socket, a link to nothing): names that cannot be read as files.
+    unsigned attrib;
     char name[260];  // the entry's name, without its folder
 };
 
