@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/flicgen/flic_writer.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace bench {
 

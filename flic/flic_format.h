@@ -82,3 +82,26 @@ bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body);
 FlicHeader ParseFlicHeader(const BYTE (&bytes)[kFlicHeaderSize]);
 FrameHeader ParseFrameHeader(const BYTE (&bytes)[kFrameHeaderSize]);
 ChunkHeader ParseChunkHeader(const BYTE* bytes);  // 6 bytes
+
+// What an FLC header says of the file's making (offsets 22 ... 41; all 0 for FLI files, whose
+// header has no such fields): when it was created and last updated, the serial numbers of the programs that did
+// it, and the pixel aspect (x : y) of the display it was made for.
+struct FlicMaking {
+    DWORD created, creator, updated, updater;
+    WORD aspectX, aspectY;
+};
+FlicMaking MakingOf(const FlicHeader& header);
+
+// A stamp of the header as a date and time. The fields are meant to hold an MS-DOS date (high
+// word) and time (low word); files whose value is no such date hold seconds since 1970 (UTC)
+// instead, as Animator Pro writes them.
+struct FlicDate {
+    int year, month, day, hour, minute, second;
+    bool utc;  // read as seconds since 1970
+};
+bool DecodeFlicDate(DWORD stamp, FlicDate& out);  // false for 0: no date
+// ISO 8601 ("2002-03-04T05:06:08", "Z" added for UTC), or "none".
+void FlicDateText(DWORD stamp, char (&out)[32]);
+
+// One pass in milliseconds: frames 0 ... N-1 a period each (after Open; 0 without frames).
+long long PassDurationMs(const FlicHeader& header);

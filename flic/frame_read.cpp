@@ -109,6 +109,7 @@ int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
     // decoded from the bytes that are there and ends the walk.
     std::size_t pos = 0;
     int decoded = 0;
+    player.changedColours = {};
     for (int i = 0; i < hdr.chunks && decoded < kMaxDecodedChunksPerFrame; ++i) {
         if (data.size - pos < static_cast<std::size_t>(kChunkHeaderSize)) break;
         ChunkHeader chunk = ParseChunkHeader(data.data + pos);
@@ -122,11 +123,14 @@ int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
 
         if (g_tap != nullptr) g_tap(g_tapContext, chunk.type, body.size);
         if (DecodeChunk(player, chunk.type, body)) ++decoded;
+        // These draw the whole frame buffer, in the colours in effect.
+        if (chunk.type == BLACK || chunk.type == BYTE_RUN || chunk.type == FLI_COPY) player.changedColours = {};
         // A chunk of size 0 leaves the walk where it is, so every remaining count would hand
         // over this same chunk again; decoding it again gives the same picture, and up to
         // 32767 whole-frame clears and draws would cost seconds for nothing.
         if (runsPast || chunkSize == 0) break;
     }
+    RedrawChangedColours(player);
     return 1;
 }
 

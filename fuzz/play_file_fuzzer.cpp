@@ -3,7 +3,7 @@
 #include "fuzz/memory_file.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/headless/headless_backend.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "gif/gif_stream.h"
 #include "gif/player_frames.h"
 #include "gif/replaced_file.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace {
 

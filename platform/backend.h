@@ -54,6 +54,18 @@ struct FileDialogRequest {
     std::string defaultExtension;  // without the dot; added to a name typed without one
 };
 
+// What the program put on the clipboard, in forms a toolkit takes.
+struct ClipboardImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // width x height RGB triples, top row first
+};
+struct ClipboardContents {
+    bool hasText = false;
+    std::string text;
+    bool hasImage = false;
+    ClipboardImage image;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -97,6 +109,11 @@ public:
     virtual void CloseModal(ModalSession& session) = 0;
     // Shows the help file at `path` (its text) in a help window that stays up.
     virtual void ShowHelp(HWND owner, const std::string& path, const std::string& text) = 0;
+
+    // ---- The clipboard
+    // The clipboard was closed after a change: other programs get `contents` from now on (an
+    // empty one clears what they are offered).
+    virtual void ClipboardChanged(const ClipboardContents& contents) = 0;
 
 protected:
     void NoteWakeUp() { ++wakeUps_; }

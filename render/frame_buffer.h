@@ -7,6 +7,7 @@
 // stored last.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +43,9 @@ struct FrameBuffer {
     std::int16_t* rowStart{};  // flicHeight + 1 entries used
     std::int16_t* colRepeat{};  // flicWidth entries used
     std::int16_t* rowRepeat{};  // flicHeight entries used
+    // RGB devices: the colour-table entries whose colour a palette chunk of the frame being
+    // decoded changed, one bit each. The screen keeps the old colours until they are drawn again.
+    std::array<std::uint64_t, 4> changedColours{};
 
     std::int32_t stride() const { return bufWidth + rowPad; }
     // Whether the four scale tables exist (BuildScaleTables ran to the end).
@@ -118,6 +122,14 @@ void DrawWholeFrame(const FrameBuffer& fb);
 // A redraw rectangle of display columns minCol ... minCol + width - 1 and display rows
 // topRow ... topRow + height - 1; rows outside the frame buffer and empty sizes draw nothing.
 int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int height);
+
+// After a frame's chunks: draws again the part of the picture whose colours changed
+// (changedColours), which on an RGB device the pixel chunks did not already draw; then forgets
+// the changes. A palette device needs none of this: realising the palette recolours the screen.
+void RedrawChangedColours(FrameBuffer& fb);
+// Marks entries first ... first + count - 1 of the colour table as changed where `colours`
+// (RGBQUAD entries for them) differs from it.
+void NoteColourChanges(FrameBuffer& fb, const BYTE* colours, int first, int count);
 
 // Chunk decoders, each for an attached frame buffer. Each body ends where its chunk ends
 // (clamped to the frame's data); a decoder never reads past it, outside the scale tables, or

@@ -87,6 +87,7 @@ void DecodePaletteChunk(ByteView body, FrameBuffer& fb, ScaleComponent scale) {
         if (paletteMode) {
             ReplacePalette(fb, work, n);
         } else {
+            NoteColourChanges(fb, work, 0, n);
             std::memcpy(fb.lpColors, work, static_cast<std::size_t>(n) * kEntryBytes);
         }
         LocalUnlock(mem);

@@ -105,6 +105,9 @@ public:
     std::vector<ControlText> controlTexts;  // every SetDlgItemText, in order
     std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
     std::vector<RecordedHelp> helps;
+    // What the program last offered on the clipboard, and how often it changed.
+    platform::ClipboardContents clipboard;
+    int clipboardChanges = 0;
     // Set when the program waited for input with nothing left in the script; GetMessage then
     // gets WM_QUIT.
     bool scriptRanOut = false;
@@ -140,6 +143,10 @@ public:
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;
     void CloseModal(platform::ModalSession& session) override;
     void ShowHelp(HWND owner, const std::string& path, const std::string& text) override;
+    void ClipboardChanged(const platform::ClipboardContents& contents) override {
+        clipboard = contents;
+        ++clipboardChanges;
+    }
 
 private:
     struct Event {

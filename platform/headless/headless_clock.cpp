@@ -105,6 +105,8 @@ void HeadlessBackend::Reset() {
     controlTexts.clear();
     fileAnswers.clear();
     helps.clear();
+    clipboard = {};
+    clipboardChanges = 0;
     scriptRanOut = false;
     runOutsInARow_ = 0;
     waited_ = 0;

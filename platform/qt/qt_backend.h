@@ -41,6 +41,7 @@ public:
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;
     void CloseModal(platform::ModalSession& session) override;
     void ShowHelp(HWND owner, const std::string& path, const std::string& text) override;
+    void ClipboardChanged(const platform::ClipboardContents& contents) override;
 
     QWidget* WidgetOf(HWND hwnd) const;
     // Runs `action` once the current Qt event has been handled, so that the program's window

@@ -352,6 +352,24 @@ BOOL GetOpenFileName(OPENFILENAME* ofn);
 // the dot) is added to a name typed without an extension.
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 
+// ---- Clipboard ---------------------------------------------------------------------------
+inline constexpr UINT CF_TEXT = 1;  // zero-ended text (UTF-8 here)
+inline constexpr UINT CF_DIB = 8;  // a packed DIB: BITMAPINFOHEADER, colour table, bottom-up rows
+
+// Opens the clipboard for changing; FALSE while it is open already or for an unknown window.
+BOOL OpenClipboard(HWND hwnd);
+// Frees what the clipboard held and makes the opener its owner; FALSE when not open.
+BOOL EmptyClipboard();
+// Puts a global block in `format` on the open clipboard, which from then on owns it (it is
+// freed when the clipboard is next emptied). Returns the block, or 0 and the caller keeps it:
+// the clipboard is not open, the format is neither CF_TEXT nor CF_DIB, or the block does not
+// hold what the format says (text without its zero, a DIB that is not 8, 24 or 32 bits,
+// uncompressed, and whole).
+HANDLE SetClipboardData(UINT format, HANDLE data);
+// Closes the clipboard; what it holds is offered to other programs from then on. FALSE when it
+// was not open.
+BOOL CloseClipboard();
+
 // ---- Tick count and run-time helpers -----------------------------------------------------
 // Milliseconds on a monotonic clock; wraps at 2^32.
 DWORD GetTickCount();

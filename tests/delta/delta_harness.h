@@ -11,7 +11,7 @@
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
 #include "tests/support/flic_builder.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace delta_test {
 

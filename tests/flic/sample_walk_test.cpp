@@ -6,7 +6,7 @@
 #include "platform/kernel/kernel_testing.h"
 #include "tests/flic/flic_test_support.h"
 #include "tests/support/sample_files.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace {
 

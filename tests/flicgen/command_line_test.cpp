@@ -43,7 +43,7 @@ protected:
 TEST_F(CommandLineTest, WritesWhatTheLibraryGenerates) {
     const std::string path = Path("demo.flc");
     ASSERT_EQ(Run({"--variant", "flc", "--width", "33", "--height", "20", "--frames", "6", "--speed", "50",
-                   "--seed", "9", "--prefix", "--black-every", "4", path}),
+                   "--seed", "9", "--prefix", "--black-every", "4", "--palette-effect", "fade", path}),
               0)
         << err_.str();
     EXPECT_EQ(err_.str(), "");
@@ -55,6 +55,7 @@ TEST_F(CommandLineTest, WritesWhatTheLibraryGenerates) {
     options.seed = 9;
     options.prefix = true;
     options.blackEvery = 4;
+    options.paletteEffect = flicgen::PaletteEffect::Fade;
     const auto file = ReadAll(path);
     EXPECT_EQ(file, flicgen::GenerateFlic(options).file);
     EXPECT_NE(out_.str().find("file_size: " + std::to_string(file.size()) + "\n"), std::string::npos) << out_.str();
@@ -84,6 +85,7 @@ TEST_F(CommandLineTest, BadArgumentsExitWith2AndOneLine) {
         {"--variant", "fli", "--prefix", out},
         {"--seed"},
         {"--colour", "red", out},
+        {"--palette-effect", "spin", out},
         {out, "second.flc"},
     };
     for (const auto& args : cases) {

@@ -110,6 +110,30 @@ TEST_P(VariantTest, BlackFramesComeOnRequest) {
     }
 }
 
+// Colour cycling and fades as DOS intros make them: after frame 0 the picture stays and each frame
+// holds one palette chunk. A fade reaches black half way and comes back; the ring frame ends on
+// frame 0's colours.
+TEST_P(VariantTest, PaletteEffectsHoldOnlyPaletteChunks) {
+    const bool fli = GetParam() == FlicVariant::Fli;
+    for (flicgen::PaletteEffect effect : {flicgen::PaletteEffect::Cycle, flicgen::PaletteEffect::Fade}) {
+        FlicOptions options = Options(GetParam(), 48, 30, 12);
+        options.paletteEffect = effect;
+        const Generated g = Generate(options);
+        ASSERT_EQ(g.info.problem, "");
+        ASSERT_EQ(g.info.frames.size(), 13u);
+        for (std::size_t f = 1; f < g.info.frames.size(); ++f) {
+            const auto& chunks = g.info.frames[f].chunks;
+            ASSERT_EQ(chunks.size(), 1u) << "frame " << f;
+            EXPECT_EQ(chunks[0].type, fli ? kColor64 : kColor256) << "frame " << f;
+            EXPECT_EQ(g.flic.frames[f], g.flic.frames[0]) << "frame " << f;
+        }
+        EXPECT_EQ(g.flic.palettes[12], g.flic.palettes[0]);
+        if (effect == flicgen::PaletteEffect::Fade) {
+            EXPECT_EQ(std::count(g.flic.palettes[6].begin(), g.flic.palettes[6].end(), 0), 768);
+        }
+    }
+}
+
 // With one frame the ring frame leads from frame 0 to itself: nothing changes.
 TEST_P(VariantTest, AFrameWithoutChangeHasNoChunks) {
     const Generated g = Generate(Options(GetParam(), 64, 40, 1));

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gif/player_frames.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace gtest_gif {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/flic_builder.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace rtest {
 

@@ -8,7 +8,7 @@
 #include "tests/flic/flic_test_support.h"
 #include "tests/robustness/work_counters.h"
 #include "tests/support/flic_builder.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace {
 

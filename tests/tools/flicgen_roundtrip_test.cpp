@@ -5,7 +5,7 @@
 
 #include "tests/support/flic_builder.h"
 #include "tools/flicgen/flic_writer.h"
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tools/flicgen/frame_encoder.h"
 
@@ -35,11 +36,27 @@ void AnimationEncoder::Render(int t) {
         palette_ = firstPalette_;
         return;
     }
+    if (options_.paletteEffect != PaletteEffect::None && t > 0) {
+        picture_ = first_;
+        palette_ = EffectPalette(t);
+        return;
+    }
     if (IsBlack(t))
         picture_.assign(static_cast<std::size_t>(options_.width) * options_.height, 0);
     else
         scene_.Draw(t, picture_);
     palette_ = Quantize(scene_.Colors(t), options_.variant == FlicVariant::Fli ? 63 : 255);
+}
+
+Palette AnimationEncoder::EffectPalette(int t) const {
+    const int maxComponent = options_.variant == FlicVariant::Fli ? 63 : 255;
+    if (options_.paletteEffect == PaletteEffect::Cycle) return Quantize(scene_.Colors(t), maxComponent);
+    // Fade: a cosine from full brightness at frame 0 to black half way through and back, so the
+    // ring frame's colours are frame 0's.
+    const double level = std::abs(std::cos(std::numbers::pi * t / std::max(1, options_.frames)));
+    SceneColors colors = scene_.Colors(0);
+    for (Rgb& c : colors) c = {c.r * level, c.g * level, c.b * level};
+    return Quantize(colors, maxComponent);
 }
 
 const Bytes& AnimationEncoder::EncodeNext() {

@@ -25,6 +25,7 @@ public:
 private:
     bool IsBlack(int t) const;
     void Render(int t);
+    Palette EffectPalette(int t) const;  // the colours of frame t > 0 of a palette effect
 
     FlicOptions options_;
     Scene scene_;

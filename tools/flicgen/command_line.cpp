@@ -25,6 +25,10 @@ constexpr const char* kUsage =
     "  --seed K            0 ... 4294967295, default 1\n"
     "  --prefix            FLC only: a prefix chunk before frame 0 (oframe1 passes over it)\n"
     "  --black-every K     frames K, 2K, ... below N are BLACK chunks; 0 (default) never\n"
+    "  --palette-effect cycle|fade\n"
+    "                      frames after frame 0 keep its picture and hold only a palette\n"
+    "                      chunk: the backdrop's colours turn (cycle), or every colour\n"
+    "                      fades to black and back over the loop (fade); default none\n"
     "  --version           the version\n"
     "Prints file:, variant:, frames:, width:, height:, speed:, file_size:.\n"
     "Exit status: 0 written, 1 OUT could not be written, 2 bad arguments.\n";
@@ -70,6 +74,14 @@ std::string ApplyValue(Request& request, const std::string& name, const std::str
     if (name == "--variant") {
         if (value != "fli" && value != "flc") return "--variant must be fli or flc, not '" + value + "'";
         request.options.variant = value == "fli" ? FlicVariant::Fli : FlicVariant::Flc;
+        return {};
+    }
+    if (name == "--palette-effect") {
+        if (value != "cycle" && value != "fade" && value != "none")
+            return "--palette-effect must be cycle, fade or none, not '" + value + "'";
+        request.options.paletteEffect = value == "cycle"  ? PaletteEffect::Cycle
+                                        : value == "fade" ? PaletteEffect::Fade
+                                                          : PaletteEffect::None;
         return {};
     }
     for (const NumberOption& option : kNumberOptions) {

@@ -20,6 +20,12 @@ inline constexpr int kMaxHeight = 1024;
 inline constexpr int kMaxFrames = 65535;
 inline constexpr std::uint32_t kMaxFliSpeed = 65535;  // the FLI speed field has 16 bits
 
+enum class PaletteEffect {
+    None,
+    Cycle,  // the backdrop's colour ramp turns
+    Fade,   // every colour fades to black by the middle of the loop and back
+};
+
 struct FlicOptions {
     FlicVariant variant = FlicVariant::Flc;
     int width = 320;   // 1 ... kMaxWidth
@@ -30,6 +36,9 @@ struct FlicOptions {
     std::uint32_t seed = 1;
     bool prefix = false;  // FLC only: a prefix chunk before frame 0, which oframe1 then passes over
     int blackEvery = 0;   // > 0: frames K, 2K, ... below N are BLACK chunks (and all index 0)
+    // Frames after frame 0 keep its picture and change only the colours: each holds a palette
+    // chunk and nothing else, as DOS-era colour cycling and fades do.
+    PaletteEffect paletteEffect = PaletteEffect::None;
 };
 
 // Empty when the options can be written, else a one-line reason.

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "flic/diagnostics.h"
 #include "player/flic_player.h"
@@ -24,13 +26,54 @@ void WalkFrames(FlicPlayer& player) {
     for (int n = 1; n <= player.header.frames; ++n) player.NextFrame();
 }
 
+// One line per frame 0 ... N: where it starts, its size field, its chunks in order, its delay.
+struct FrameLines {
+    FlicPlayer* player;
+    long fileSize;
+    std::vector<WORD> chunks;
+};
+
+void NoteChunk(void* context, WORD type, std::size_t) { static_cast<FrameLines*>(context)->chunks.push_back(type); }
+
+void PrintFrame(void* context, std::int16_t n) {
+    auto& lines = *static_cast<FrameLines*>(context);
+    const FlicPlayer& player = *lines.player;
+    std::string types;
+    for (WORD type : lines.chunks) {
+        if (!types.empty()) types += ',';
+        const char* name = ChunkName(type);
+        types += name != nullptr ? name : std::to_string(type);
+    }
+    // A frame whose header lies past the end of the file was not there to read.
+    bool present = player.curOffset >= 0 && player.curOffset + kFrameHeaderSize <= lines.fileSize;
+    std::printf("%d offset=%ld size=%lu chunks=%s delay_ms=%lu\n", n, static_cast<long>(player.curOffset),
+                present ? static_cast<unsigned long>(player.frame.hdr.size) : 0UL, types.empty() ? "none" : types.c_str(),
+                static_cast<unsigned long>(player.header.speed));
+    lines.chunks.clear();
+}
+
+int PrintFrames(FlicPlayer& player, long fileSize) {
+    FrameLines lines{&player, fileSize, {}};
+    SetChunkTap(NoteChunk, &lines);
+    SetFrameTap(PrintFrame, &lines);
+    WalkFrames(player);
+    SetFrameTap(nullptr, nullptr);
+    SetChunkTap(nullptr, nullptr);
+    player.Close();
+    return 0;
+}
+
 }  // namespace
 
 int RunInfo(const Args& args) {
-    if (args.size() != 1) return Fail("usage: zoetrix-tool info FILE");
+    bool frames = false;
+    std::string file, error;
+    if (!ParseOptions(args, {Flag("--frames", &frames)}, file, error))
+        return Fail("usage: zoetrix-tool info FILE [--frames]: " + error);
     FlicPlayer& player = g_player;
-    if (std::string why; !OpenFlic(player, "info", args[0], why)) return Fail(why);
+    if (std::string why; !OpenFlic(player, "info", file, why)) return Fail(why);
     long fileSize = FileSize(player.hFile);
+    if (frames) return PrintFrames(player, fileSize);
     std::map<WORD, long> counts;
     SetChunkTap(CountChunk, &counts);
     WalkFrames(player);
@@ -43,6 +86,15 @@ int RunInfo(const Args& args) {
     std::printf("speed_ms: %u\n", h.speed);
     std::printf("oframe1: %u\n", h.oframe1);
     std::printf("file_size: %ld\n", fileSize);
+    std::printf("duration_ms: %lld\n", PassDurationMs(h));
+    FlicMaking making = MakingOf(h);
+    char created[32], updated[32];
+    FlicDateText(making.created, created);
+    FlicDateText(making.updated, updated);
+    std::printf("created: %s\nupdated: %s\n", created, updated);
+    std::printf("creator: 0x%08lx\nupdater: 0x%08lx\n", static_cast<unsigned long>(making.creator),
+                static_cast<unsigned long>(making.updater));
+    std::printf("aspect: %u:%u\n", making.aspectX, making.aspectY);
     for (auto [type, count] : counts) {
         const char* name = ChunkName(type);
         if (name != nullptr) std::printf("chunks_%s: %ld\n", name, count);

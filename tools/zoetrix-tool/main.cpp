@@ -22,7 +22,8 @@ const std::map<std::string, Command>& Commands() {
 int Usage(FILE* out) {
     std::fprintf(out,
                  "usage: zoetrix-tool COMMAND FILE [options]\n"
-                 "  info FILE      header fields and chunk counts\n"
+                 "  info FILE [--frames]\n"
+                 "                 header fields and chunk counts; --frames: one line per frame\n"
                  "  export FILE --out DIR [--width W] [--format png|raw] [--palette-device] [--frames K]\n"
                  "                 the frame buffer after each frame\n"
                  "  export FILE --format gif --out OUT.gif [--width W] [--palette-device]\n"

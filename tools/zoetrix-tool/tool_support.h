@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 // The offscreen client area that stands for a window `width` pixels wide. Its pixels are never
 // read back, so its height is capped: a hostile header must not cost gigabytes of surface on

@@ -1,4 +1,4 @@
-#include "tools/offscreen/offscreen_player.h"
+#include "offscreen/offscreen_player.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-// An animation file opened and attached on an offscreen device, as tests, benchmarks, fuzz
-// targets and the tools use one: Open, then Attach on a surface that stands for a window's client
-// area. When it goes it undoes them in order: closes the file, unlocks and frees the frame
-// buffer block, deletes the device.
+// An animation file opened and attached on an offscreen device, as exporting uses one beside the
+// window's g_player, and as tests, benchmarks, fuzz targets and the tools do: Open, then Attach
+// on a surface that stands for a window's client area. When it goes it undoes them in order:
+// closes the file, unlocks and frees the frame buffer block, deletes the device.
 #pragma once
 
 #include <memory>
