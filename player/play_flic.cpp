@@ -161,7 +161,7 @@ bool Before(DWORD deadline) { return WaitLeft(deadline) > 0; }
 DWORD TimeLeft(DWORD deadline) { return g_paused ? INFINITE : static_cast<DWORD>(WaitLeft(deadline)); }
 
 // Taken at each deadline, so a new rate holds from the next frame.
-DWORD Period() { return FramePeriod(g_player.header.speed, g_rateShift); }
+DWORD Period() { return FramePeriod(FrameSpeed(g_player), g_rateShift); }
 
 // Before a frame: ends at the deadline unless paused, one message per look at the clock. True
 // when a step or seek ended it: that frame is now the one shown.

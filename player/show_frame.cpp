@@ -22,6 +22,10 @@ DWORD FramePeriod(DWORD speed, int rateShift) {
     return static_cast<DWORD>(std::min<std::uint64_t>(period, kMaxFramePeriod));
 }
 
+DWORD FrameSpeed(const FlicPlayer& player) {
+    return player.frameDelay != 0 ? player.frameDelay : player.header.speed;
+}
+
 void BeginSeeking(FlicPlayer& player) {
     g_snapshots.Clear();
     g_snapshots.NoteOrigin(player);

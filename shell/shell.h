@@ -71,7 +71,7 @@ extern std::int16_t g_fullScreen;
 // The main window's menu, also while the caption-less or full-screen window has none shown: where the
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
-extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+extern char g_iniPath[_MAX_PATH];  // empty until LoadSettings builds it
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -97,3 +97,6 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR p
 // EndProfileBatch returns FALSE when that write failed.
 void BeginProfileBatch(LPCSTR path);
 BOOL EndProfileBatch(LPCSTR path);
+
+// ---- Replaced files (ours, not Windows') -------------------------------------------------
+#include "platform/kernel/replaced_file.h"

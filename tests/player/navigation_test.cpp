@@ -44,7 +44,7 @@ protected:
     void Note(int frame) { shown.push_back({frame, GetTickCount()}); }
     // Seeks are shown without the frame tap: they note their frame here.
     void Seek(DWORD tick, int frame, bool pause) {
-        backend().At(tick, [this, frame, pause] {
+        backend().At(tick, [frame, pause] {
             if (pause) g_paused = 1;
             g_seekTo = static_cast<std::int16_t>(frame);
         });

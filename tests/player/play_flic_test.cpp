@@ -105,10 +105,13 @@ TEST_F(PlayFlicTest, FrameCountsZeroAndOneAlternateReadAndSeek) {
 }
 
 TEST_F(PlayFlicTest, PeriodZeroStillDispatchesOneMessagePerFrame) {
-    std::string path = File(3, 0);
+    // 1 ms at 8 times the speed: no wait at all (a header speed of 0 means 5/70 s).
+    std::string path = File(3, 1);
     for (int i = 0; i < 10; ++i) PostMessage(hwnd, WM_USER + 100, 0, 0);
     g_stopAfterUserMessages = 4;
+    g_rateShift = 3;
     PlayFlic(hwnd, path.c_str());
+    g_rateShift = 0;
     // Frames 1 and 2 each dispatch one message, the wait after the ring frame a third; the
     // fourth, after frame 2 of the second pass, stops it, and the last wait takes a fifth.
     std::vector<int> frames;

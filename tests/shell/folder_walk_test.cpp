@@ -113,9 +113,14 @@ TEST_F(FolderWalkTest, NamesTooLongForThePathBufferArePassedOver) {
     std::size_t room = kPathSize - 1 - dir.size();  // the longest name whose path still fits
     ASSERT_GT(room, 10u);
     ASSERT_LT(room, 250u);
-    std::string fits = "b" + std::string(room - 5, 'x') + ".flc";
+    // Built by size, not by "b" + std::string: gcc 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string fits(room, 'x'), tooLong(room + 1, 'x');
+    fits[0] = 'b';
+    tooLong[0] = 'c';
+    fits.replace(room - 4, 4, ".flc");
+    tooLong.replace(room - 3, 4, ".flc");
     Flic(fits);
-    Flic("c" + std::string(room - 4, 'x') + ".flc");
+    Flic(tooLong);
     EXPECT_EQ(Step(a, 1), fits);
     EXPECT_EQ(Step(a, -1), fits);
 }
