@@ -142,7 +142,9 @@ inline constexpr int kMaxRateShift = 3;
 
 std::int16_t FrameStops(const FlicPlayer& player);  // header.frames, at least 1
 std::int16_t ShownFrame(const FlicPlayer& player);  // the stop on screen: curFrame, 0 for the ring
-// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0).
+// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0), at most
+// kMaxFramePeriod: a deadline that far ahead still compares right on the wrapping clock.
+inline constexpr DWORD kMaxFramePeriod = 0x7FFFFFFF;
 DWORD FramePeriod(DWORD speed, int rateShift);
 // The period in ms of the frame shown: its own delay where it carries one, else the header's.
 DWORD FrameSpeed(const FlicPlayer& player);
