@@ -101,6 +101,10 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_COMMAND: return Command(hwnd, wParam);
         case WM_LBUTTONDOWN: Drag(hwnd); return 0;
         case WM_LBUTTONDBLCLK: ToggleCaption(hwnd); return 0;
+        case WM_RBUTTONUP: ContextMenu(hwnd, lParam); return 0;
+        case WM_MBUTTONDOWN: return Command(hwnd, IDM_PAUSE);
+        case WM_MOUSEWHEEL: WheelTurned(hwnd, wParam); return 0;
+        case WM_XBUTTONDOWN: SideButton(hwnd, wParam); return 0;
         case WM_INITMENUPOPUP:
             RecentMenuOpening(hwnd, static_cast<HMENU>(wParam));
             ShowViewChecks(hwnd);
