@@ -5,7 +5,6 @@
 
 #include "gif/gif_stream.h"
 #include "gif/player_frames.h"
-#include "gif/replaced_file.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -293,9 +292,8 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
     s.frames = s.decoder.Frames(options);
     s.period = player.header.speed;
 
-    std::FILE* out = s.file.Create(gifPath != nullptr ? gifPath : "");
-    if (out == nullptr) return s.Fail(GifExportError::CannotCreate);
-    s.stream = std::make_unique<GifStream>(out);
+    if (!s.file.Begin(gifPath != nullptr ? gifPath : "")) return s.Fail(GifExportError::CannotCreate);
+    s.stream = std::make_unique<GifStream>(s.file);
     if (!s.stream->Start(s.width, s.height, s.global)) return s.Fail(GifExportError::CannotWrite);
     return 1;
 }
