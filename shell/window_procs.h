@@ -35,3 +35,8 @@ bool SeekBarPressed(LPARAM lParam);
 void SeekBarReleased();
 void PointerMoved(WPARAM wParam, LPARAM lParam);
 void PointerLeft();
+LRESULT ViewCommand(HWND hwnd, WPARAM id);  // the View menu's commands
+void ShowViewChecks(HWND hwnd);  // the modes in effect, checked
+void WheelTurned(HWND hwnd, WPARAM wParam);  // WM_MOUSEWHEEL: a frame step a notch
+void ContextMenu(HWND hwnd, LPARAM lParam);  // WM_RBUTTONUP: the menu bar's menus there
+void SideButton(HWND hwnd, WPARAM which);  // WM_XBUTTONDOWN: the previous or next file

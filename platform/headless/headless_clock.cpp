@@ -106,6 +106,7 @@ void HeadlessBackend::Reset() {
     fileAnswers.clear();
     helps.clear();
     overlays.clear();
+    popups.clear();
     clipboard = {};
     clipboardChanges = 0;
     scriptRanOut = false;
