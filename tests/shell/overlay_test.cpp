@@ -147,6 +147,7 @@ bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // 8 frames of 16 x 10 in a 320 x 200 client: the picture fills it, the bar is rows 192 ... 199.
 TEST_F(SeekBarTest, AClickGoesToItsFrameAndADragScrubs) {
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
     WriteAnimation("anim.flc", 8, 100);
     backend().drags.push_back({50, 50, 10});  // a window drag, if one were started
     MoveAt(1100, 100, 100);
