@@ -12,6 +12,8 @@ namespace {
 // The animation the retained frame shows; a later file that fails to open changes the player's.
 std::int16_t g_retainedWidth = 0;
 std::int16_t g_retainedHeight = 0;
+PixelAspect g_retainedFileAspect{};  // the file's own, for Correct Aspect switched later
+PixelAspect g_retainedAspect{};  // the one the block was drawn at
 
 // Along one axis of `count` animation pixels: for each display position of the new block, the
 // display position of the same animation pixel in the old one. Both follow the placement rule
@@ -28,7 +30,7 @@ std::vector<int> SourcePositions(int count, double scale, int size, double oldSc
 }
 
 // A block `width` wide holding the old block's picture, or 0 when there is no memory for it.
-HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int height) {
+HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int height, PixelAspect aspect) {
     HGLOBAL block = g_player.AllocDib(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
     if (block == 0) return 0;
     auto* out = static_cast<BYTE*>(GlobalLock(block));
@@ -40,8 +42,10 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
     std::memcpy(out + kDibHeaderSize, old + kDibHeaderSize, kColorTableSize);
     double oldScale = static_cast<double>(oldWidth) / g_retainedWidth;
     double scale = static_cast<double>(width) / g_retainedWidth;
+    double oldRowScale = VerticalScale(oldWidth, g_retainedWidth, g_retainedAspect);
+    double rowScale = VerticalScale(width, g_retainedWidth, aspect);
     std::vector<int> cols = SourcePositions(g_retainedWidth, scale, width, oldScale, oldWidth);
-    std::vector<int> rows = SourcePositions(g_retainedHeight, scale, height, oldScale, oldHeight);
+    std::vector<int> rows = SourcePositions(g_retainedHeight, rowScale, height, oldRowScale, oldHeight);
     std::int32_t oldStride = oldWidth + RowPad(oldWidth);
     std::int32_t stride = width + RowPad(width);
     // Bottom-up rows: display row r is stored at height - 1 - r.
@@ -59,6 +63,8 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
 void FrameRetained(const FlicPlayer& player) {
     g_retainedWidth = player.flicWidth;
     g_retainedHeight = player.flicHeight;
+    g_retainedFileAspect = FileAspect(player.header);
+    g_retainedAspect = player.aspect;
 }
 
 void FitRetainedFrame(HWND hwnd) {
@@ -67,21 +73,25 @@ void FitRetainedFrame(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     if (client.right - client.left < 1 || client.bottom - client.top < 1) return;  // minimised
-    RECT fit = FitPicture(client, g_retainedWidth, g_retainedHeight);
+    WindowScaleFollows(hwnd);
+    PixelAspect aspect = g_correctAspect ? g_retainedFileAspect : PixelAspect{};
+    bool fullScreen = (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) != 0;
+    RECT fit = PlacePicture(client, g_retainedWidth, g_retainedHeight, aspect, fullScreen);
     int width = fit.right - fit.left;
-    int height = PictureHeight(width, g_retainedWidth, g_retainedHeight);
+    int height = PictureHeight(width, g_retainedWidth, g_retainedHeight, aspect);
     auto* old = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
     if (old == nullptr) return;
     const BITMAPINFOHEADER& header = reinterpret_cast<const BITMAPINFO*>(old)->bmiHeader;
     int oldWidth = static_cast<int>(header.biWidth);
     int oldHeight = static_cast<int>(header.biHeight);
-    if (width == oldWidth || oldWidth < 1 || oldHeight < 1 || height < 1) {
+    bool same = width == oldWidth && height == oldHeight;
+    if (same || oldWidth < 1 || oldHeight < 1 || height < 1) {
         GlobalUnlock(g_hFrameDib);
         // The same picture in a new place; one that cannot be made stays where it was.
-        if (width == oldWidth) g_player.destRect = fit;
+        if (same) g_player.destRect = fit;
         return;
     }
-    HGLOBAL block = Replaced(old, oldWidth, oldHeight, width, height);
+    HGLOBAL block = Replaced(old, oldWidth, oldHeight, width, height, aspect);
     GlobalUnlock(g_hFrameDib);
     if (block == 0) return;
     GlobalFree(g_hFrameDib);
@@ -90,4 +100,5 @@ void FitRetainedFrame(HWND hwnd) {
     g_player.bufHeight = static_cast<std::int16_t>(height);
     g_player.rowPad = RowPad(width);
     g_player.destRect = fit;
+    g_retainedAspect = aspect;
 }
