@@ -20,16 +20,24 @@ struct FramePicture {
 
 inline constexpr int kNoTransparent = -1;
 
-// The attached frame buffer's picture in the colours in effect; pixels of colour index
-// `transparent` (0 ... 255, or kNoTransparent) fully transparent (black, alpha 0).
+// The attached frame buffer's picture in the colours it shows; pixels of colour index
+// `transparent` (0 ... 255, or kNoTransparent; indexed files only) fully transparent (black,
+// alpha 0).
 FramePicture PictureOf(const FlicPlayer& player, int transparent = kNoTransparent);
 
 // Whether the animation's pixels are palette indices, which a transparent index can name.
 bool PalettePixels(const FlicPlayer& player);
 
-// When frame `n` (0 ... header.frames; the ring frame ends the pass) starts in playback, in ms
-// from frame 0.
-std::uint64_t FrameStartMs(const FlicPlayer& player, int n);
+// Playback times: frame 0 starts at 0 and each next frame when the one before has had its
+// period (FrameSpeed: its own delay or the header's speed). Note each frame as it is decoded.
+class FrameClock {
+public:
+    std::uint64_t Start() const { return nextMs_; }  // of the frame about to be noted
+    void Shown(const FlicPlayer& player) { nextMs_ += FrameSpeed(player); }
+
+private:
+    std::uint64_t nextMs_ = 0;
+};
 
 // Writes `picture` as a PNG file (RGB when opaque, RGBA otherwise) through a temporary file
 // renamed over `path`: a failure leaves no file and an old one as it was.

@@ -15,6 +15,12 @@ FramePicture PictureOf(const FlicPlayer& player, int transparent) {
     if (!player.Attached() || player.bufWidth <= 0 || player.bufHeight <= 0) return picture;
     picture.width = player.bufWidth;
     picture.height = player.bufHeight;
+    if (player.HiColour()) {
+        std::vector<BYTE> rgb = RgbPixels(player);
+        picture.rgba.assign(rgb.size() / 3 * 4, 255);
+        for (std::size_t i = 0, o = 0; i < rgb.size(); i += 3, o += 4) std::memcpy(&picture.rgba[o], &rgb[i], 3);
+        return picture;
+    }
     Colours colours = ColoursInEffect(player);
     std::array<std::uint32_t, 256> rgba{};  // bytes in memory order R, G, B, A
     for (int i = 0; i < 256; ++i) {
@@ -32,11 +38,7 @@ FramePicture PictureOf(const FlicPlayer& player, int transparent) {
     return picture;
 }
 
-bool PalettePixels(const FlicPlayer& player) { return player.header.depth <= 8; }
-
-std::uint64_t FrameStartMs(const FlicPlayer& player, int n) {
-    return static_cast<std::uint64_t>(std::max(n, 0)) * FramePeriod(player.header.speed, 0);
-}
+bool PalettePixels(const FlicPlayer& player) { return !player.HiColour(); }
 
 bool DecodeFramePicture(const std::string& path, int frame, int width, FramePicture& picture) {
     OffscreenPlayer offscreen;

@@ -6,7 +6,6 @@
 
 #include "export/export.h"
 #include "gif/player_frames.h"
-#include "gif/replaced_file.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -30,11 +29,11 @@ struct WebpExport::State {
     FlicPlayer& player = offscreen.player;
     WebpExportOptions options;
     ReplacedFile file;
-    std::FILE* out = nullptr;  // the file's, while it is open
     WebPAnimEncoder* encoder = nullptr;
     WebPConfig config{};
     WebPPicture frame{};
     std::vector<std::uint8_t> previous;  // the last picture given to the encoder
+    FrameClock clock;
     GifExportError error = GifExportError::None;
     int frames = 0;
     int done = 0;
@@ -46,7 +45,6 @@ struct WebpExport::State {
         encoder = nullptr;
         WebPPictureFree(&frame);
         file.Discard();
-        out = nullptr;
     }
 
     bool Fail(GifExportError e) {
@@ -91,6 +89,8 @@ struct WebpExport::State {
 
     // Frame `done` as the player shows it; an unchanged one only makes the one before longer.
     bool Add() {
+        std::uint64_t start = clock.Start();
+        clock.Shown(player);
         FramePicture picture = PictureOf(player, options.transparent);
         if (done > 0 && picture.rgba == previous) return true;
         for (int y = 0; y < frame.height; ++y) {
@@ -100,7 +100,7 @@ struct WebpExport::State {
                 out[x] = static_cast<std::uint32_t>(in[3]) << 24 | static_cast<std::uint32_t>(in[0]) << 16 |
                          static_cast<std::uint32_t>(in[1]) << 8 | in[2];
         }
-        if (WebPAnimEncoderAdd(encoder, &frame, Timestamp(FrameStartMs(player, done)), &config) == 0)
+        if (WebPAnimEncoderAdd(encoder, &frame, Timestamp(start), &config) == 0)
             return Fail(GifExportError::NoMemory);
         previous.swap(picture.rgba);
         return true;
@@ -115,8 +115,7 @@ int WebpExport::Begin(const char* flicPath, const char* webpPath, const WebpExpo
     State& s = *state_;
     s.options = options;
     if (!s.Open(flicPath) || !s.Start()) return 0;
-    s.out = s.file.Create(webpPath != nullptr ? webpPath : "");
-    if (s.out == nullptr) return s.Fail(GifExportError::CannotCreate);
+    if (!s.file.Begin(webpPath != nullptr ? webpPath : "")) return s.Fail(GifExportError::CannotCreate);
     return 1;
 }
 
@@ -142,15 +141,14 @@ int WebpExport::Finish() {
     }
     if (s.encoder == nullptr) return 0;
     // The end of the pass closes the last frame's duration.
-    if (WebPAnimEncoderAdd(s.encoder, nullptr, State::Timestamp(FrameStartMs(s.player, s.done)), nullptr) == 0)
+    if (WebPAnimEncoderAdd(s.encoder, nullptr, State::Timestamp(s.clock.Start()), nullptr) == 0)
         return s.Fail(GifExportError::NoMemory);
     WebPData data;
     WebPDataInit(&data);
     bool assembled = WebPAnimEncoderAssemble(s.encoder, &data) != 0;
-    bool written = assembled && std::fwrite(data.bytes, 1, data.size, s.out) == data.size;
+    bool written = assembled && s.file.Write(data.bytes, data.size);
     WebPDataClear(&data);
     if (!assembled) return s.Fail(GifExportError::NoMemory);
-    s.out = nullptr;
     if (!written || !s.file.Commit()) return s.Fail(GifExportError::CannotWrite);
     WebPAnimEncoderDelete(s.encoder);
     s.encoder = nullptr;

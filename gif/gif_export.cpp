@@ -5,7 +5,6 @@
 
 #include "gif/gif_stream.h"
 #include "gif/player_frames.h"
-#include "gif/replaced_file.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -307,9 +306,8 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
     s.period = player.header.speed;
     s.key = options.transparent >= 0 && options.transparent <= 255 ? options.transparent : -1;
 
-    std::FILE* out = s.file.Create(gifPath != nullptr ? gifPath : "");
-    if (out == nullptr) return s.Fail(GifExportError::CannotCreate);
-    s.stream = std::make_unique<GifStream>(out);
+    if (!s.file.Begin(gifPath != nullptr ? gifPath : "")) return s.Fail(GifExportError::CannotCreate);
+    s.stream = std::make_unique<GifStream>(s.file);
     if (!s.stream->Start(s.width, s.height, s.global)) return s.Fail(GifExportError::CannotWrite);
     return 1;
 }

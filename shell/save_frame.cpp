@@ -9,15 +9,16 @@
 
 namespace {
 
-// The retained frame block as drawn: its header, its colour table (RGB on the desktop) and its
-// bottom-up 8-bit rows.
+// The retained frame block as drawn: its header, its colour table (RGB on the desktop), then
+// bottom-up rows of 8-bit indices, or of 32-bit pixels (blue, green, red, 0) for hi-colour files.
 bool PictureOfBlock(HGLOBAL block, FramePicture& picture) {
     const auto* bytes = static_cast<const BYTE*>(GlobalLock(block));
     if (bytes == nullptr) return false;
     const BITMAPINFOHEADER& h = reinterpret_cast<const BITMAPINFO*>(bytes)->bmiHeader;
     long width = h.biWidth, height = h.biHeight;
-    long stride = width + RowPad(static_cast<int>(width));
-    bool whole = h.biBitCount == 8 && width > 0 && height > 0 &&
+    int pixelBytes = h.biBitCount / 8;
+    long stride = pixelBytes == 1 ? width + RowPad(static_cast<int>(width)) : width * 4;
+    bool whole = (h.biBitCount == 8 || h.biBitCount == 32) && width > 0 && height > 0 &&
                  kDibPixelOffset + static_cast<std::uint64_t>(stride) * height <= GlobalSize(block);
     if (whole) {
         picture.width = static_cast<int>(width);
@@ -28,7 +29,7 @@ bool PictureOfBlock(HGLOBAL block, FramePicture& picture) {
         for (long r = 0; r < height; ++r) {
             const BYTE* row = bytes + kDibPixelOffset + (height - 1 - r) * stride;
             for (long c = 0; c < width; ++c, out += 4) {
-                const BYTE* quad = colours + 4 * row[c];
+                const BYTE* quad = pixelBytes == 1 ? colours + 4 * row[c] : row + 4 * c;
                 out[0] = quad[2];
                 out[1] = quad[1];
                 out[2] = quad[0];

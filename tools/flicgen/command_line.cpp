@@ -29,6 +29,9 @@ constexpr const char* kUsage =
     "                      frames after frame 0 keep its picture and hold only a palette\n"
     "                      chunk: the backdrop's colours turn (cycle), or every colour\n"
     "                      fades to black and back over the loop (fade); default none\n"
+    "  --audio-chunks      sound: an audio chunk (0xAAAA, 8-bit mono) before each frame,\n"
+    "                      one frame period long, a tone of its own per frame\n"
+    "  --audio-rate R      1 ... 65535 samples per second, default 22050\n"
     "  --version           the version\n"
     "Prints file:, variant:, frames:, width:, height:, speed:, file_size:.\n"
     "Exit status: 0 written, 1 OUT could not be written, 2 bad arguments.\n";
@@ -65,6 +68,8 @@ const NumberOption kNumberOptions[] = {
          r.speedGiven = true;
      }},
     {"--seed", 0, 0xFFFFFFFF, [](Request& r, std::uint64_t v) { r.options.seed = static_cast<std::uint32_t>(v); }},
+    {"--audio-rate", 1, 65535,
+     [](Request& r, std::uint64_t v) { r.options.audioRate = static_cast<std::uint32_t>(v); }},
     {"--black-every", 0, kMaxFrames,
      [](Request& r, std::uint64_t v) { r.options.blackEvery = static_cast<int>(v); }},
 };
@@ -105,6 +110,8 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
             request.version = true;
         } else if (arg == "--prefix") {
             request.options.prefix = true;
+        } else if (arg == "--audio-chunks") {
+            request.options.audioChunks = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             if (i + 1 == args.size()) return arg + " needs a value, or is unknown";
             if (std::string problem = ApplyValue(request, arg, args[++i]); !problem.empty()) return problem;

@@ -14,6 +14,8 @@ inline constexpr std::uint16_t kMagicFli = 0xAF11;
 inline constexpr std::uint16_t kMagicFlc = 0xAF12;
 inline constexpr std::uint16_t kFrameType = 0xF1FA;
 inline constexpr std::uint16_t kPrefixType = 0xF100;
+inline constexpr std::uint16_t kAudioType = 0xAAAA;  // size counts the samples only
+inline constexpr std::size_t kAudioBlockSize = 10;  // five u16 after the chunk header; the second is the rate
 
 inline constexpr std::size_t kFileHeaderSize = 128;
 inline constexpr std::size_t kFrameHeaderSize = 16;

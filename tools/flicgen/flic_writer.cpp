@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,26 @@ Bytes PrefixChunk() {
     Put16(prefix, 0);  // no sub-chunks
     prefix.resize(kFrameHeaderSize, 0);
     return prefix;
+}
+
+// Samples in one frame period: FLC speed in ms, FLI in 1/70 s.
+std::uint64_t SamplesPerFrame(const FlicOptions& options) {
+    std::uint64_t units = options.variant == FlicVariant::Fli ? 70 : 1000;
+    return std::uint64_t{options.audioRate} * options.speed / units;
+}
+
+Bytes AudioChunk(const FlicOptions& options, int index) {
+    std::vector<std::uint8_t> samples = FrameTone(options, index);
+    Bytes chunk;
+    Put32(chunk, static_cast<std::uint32_t>(samples.size()));
+    Put16(chunk, kAudioType);
+    Put16(chunk, 0);
+    Put16(chunk, static_cast<std::uint16_t>(options.audioRate));
+    Put16(chunk, 0);
+    Put16(chunk, 0);
+    Put16(chunk, 0);
+    PutBytes(chunk, samples);
+    return chunk;
 }
 
 Bytes FileHeader(const FlicOptions& options, std::uint32_t fileSize, std::uint32_t oframe1, std::uint32_t oframe2) {
@@ -56,8 +77,15 @@ std::string Produce(const FlicOptions& options, Output& out) {
     std::uint64_t size = oframe1;
     AnimationEncoder encoder(options);
     for (int index = 0; !encoder.Done(); ++index) {
-        const Bytes& frame = encoder.EncodeNext();
         if (index == 1) oframe2 = static_cast<std::uint32_t>(size);
+        if (options.audioChunks && index < options.frames) {
+            Bytes audio = AudioChunk(options, index);
+            size += audio.size();
+            if (size > kMaxFileSize) return "the animation would exceed 4 GiB, the most a FLIC file can hold";
+            if (!out.Append(audio)) return out.Error();
+            out.RecordAudio(audio);
+        }
+        const Bytes& frame = encoder.EncodeNext();
         size += frame.size();
         if (size > kMaxFileSize) return "the animation would exceed 4 GiB, the most a FLIC file can hold";
         if (!out.Append(frame)) return out.Error();
@@ -82,6 +110,9 @@ public:
         result_.frames.push_back(encoder.Picture());
         result_.palettes.push_back(encoder.PlayerPalette());
     }
+    void RecordAudio(const Bytes& chunk) {
+        result_.audio.insert(result_.audio.end(), chunk.begin() + kChunkHeaderSize + kAudioBlockSize, chunk.end());
+    }
     std::string Error() const { return {}; }
 
 private:
@@ -98,6 +129,7 @@ public:
         return Check(std::fseek(file_, 0, SEEK_SET) == 0) && Append(header) && Check(std::fflush(file_) == 0);
     }
     void Record(const AnimationEncoder&) {}
+    void RecordAudio(const Bytes&) {}
     std::string Error() const { return "cannot write " + path_ + ": " + std::strerror(errno_); }
 
 private:
@@ -113,6 +145,17 @@ private:
 
 }  // namespace
 
+std::vector<std::uint8_t> FrameTone(const FlicOptions& options, int index) {
+    if (!options.audioChunks) return {};
+    std::vector<std::uint8_t> samples(SamplesPerFrame(options));
+    // A pitch of its own for each of 16 frames in turn, so that each frame's sound is told apart.
+    const double hz = 220.0 + 55.0 * (index % 16);
+    const double step = 2 * M_PI * hz / options.audioRate;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(std::lround(128 + 96 * std::sin(step * static_cast<double>(i))));
+    return samples;
+}
+
 std::string CheckOptions(const FlicOptions& options) {
     if (options.width < 1 || options.width > kMaxWidth) return "width must be 1 ... " + std::to_string(kMaxWidth);
     if (options.height < 1 || options.height > kMaxHeight) return "height must be 1 ... " + std::to_string(kMaxHeight);
@@ -121,6 +164,12 @@ std::string CheckOptions(const FlicOptions& options) {
     const bool fli = options.variant == FlicVariant::Fli;
     if (fli && options.speed > kMaxFliSpeed) return "FLI speed must be 0 ... 65535 (1/70 s units)";
     if (fli && options.prefix) return "a prefix chunk is FLC only: FLI readers start at offset 128";
+    if (options.audioChunks) {
+        if (options.audioRate < 1 || options.audioRate > 65535) return "audio-rate must be 1 ... 65535";
+        std::uint64_t samples = SamplesPerFrame(options);
+        if (samples < 1) return "audio chunks need a speed of at least one sample per frame";
+        if (samples > (1u << 24)) return "audio chunks of more than 16777216 samples";
+    }
     return {};
 }
 

@@ -39,7 +39,14 @@ struct FlicOptions {
     // Frames after frame 0 keep its picture and change only the colours: each holds a palette
     // chunk and nothing else, as DOS-era colour cycling and fades do.
     PaletteEffect paletteEffect = PaletteEffect::None;
+    // An audio chunk (type 0xAAAA, unsigned 8-bit mono at audioRate) before each of frames
+    // 0 ... N - 1, one frame period long, each a tone of its own pitch.
+    bool audioChunks = false;
+    std::uint32_t audioRate = 22050;
 };
+
+// The samples of frame `index`'s audio chunk (empty without audioChunks).
+std::vector<std::uint8_t> FrameTone(const FlicOptions& options, int index);
 
 // Empty when the options can be written, else a one-line reason.
 std::string CheckOptions(const FlicOptions& options);
@@ -53,6 +60,7 @@ struct GeneratedFlic {
     // The 256 RGB colours in effect after each frame, COLOR_64 components scaled as the player
     // scales them (c * 4.0476190476190474, truncated, low 8 bits).
     std::vector<std::array<std::uint8_t, 768>> palettes;
+    std::vector<std::uint8_t> audio;  // the samples of all audio chunks, in file order
 };
 
 // Throws std::invalid_argument with CheckOptions' reason when the options are not valid.

@@ -10,7 +10,6 @@
 
 #include "export/export.h"
 #include "gif/gif_export.h"
-#include "gif/replaced_file.h"
 #include "gif/player_frames.h"
 #include "platform/gdi/device_surface.h"
 #include "player/flic_player.h"
@@ -21,8 +20,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|gif|webp] [--palette-device] [--frames K]"
-    " [--transparent INDEX] (gif, webp: --out OUT.gif, OUT.webp)";
+    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|rgb|gif|webp|wav] [--palette-device]"
+    " [--frames K] [--transparent INDEX] (gif, webp, wav: --out OUT.gif, OUT.webp, OUT.wav)";
 
 struct ExportOptions {
     std::string file;
@@ -45,11 +44,18 @@ bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& e
                        Number("--transparent", &options.transparent, 0, 255)},
                       options.file, error))
         return false;
-    if (format != "png" && format != "raw" && format != "gif" && format != "webp")
-        error = "--format wants png, raw, gif or webp";
-    else if (options.outDir.empty()) error = OneFile(format) ? "--out OUT." + format + " is needed" : "--out DIR is needed";
-    else if (format == "raw" && options.transparent != kNoTransparent) error = "--transparent is for png, gif and webp";
+    if (format != "png" && format != "raw" && format != "rgb" && format != "gif" && format != "webp" && format != "wav")
+        error = "--format wants png, raw, rgb, gif, webp or wav";
+    else if (options.outDir.empty())
+        error = OneFile(format) || format == "wav" ? "--out OUT." + format + " is needed" : "--out DIR is needed";
+    else if (options.transparent != kNoTransparent && format != "png" && !OneFile(format))
+        error = "--transparent is for png, gif and webp";
     return error.empty();
+}
+
+bool AppendRgb(const FlicPlayer& player, std::FILE* out) {
+    std::vector<BYTE> rgb = RgbPixels(player);
+    return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
 }
 
 bool AppendRaw(const FlicPlayer& player, std::FILE* out) {
@@ -75,33 +81,38 @@ std::string PngName(int frame) {
 }
 
 // DIR/frames.txt: each PNG file's name and the time it starts in playback, in ms, a line each.
-bool WriteFrameTimes(const FlicPlayer& player, int frames, const std::string& dir) {
+bool WriteFrameTimes(const std::vector<std::uint64_t>& starts, const std::string& dir) {
+    std::string text;
+    for (std::size_t n = 0; n < starts.size(); ++n) text += PngName(static_cast<int>(n)) + " " + std::to_string(starts[n]) + "\n";
     ReplacedFile file;
-    std::FILE* out = file.Create((std::filesystem::path(dir) / "frames.txt").string());
-    if (out == nullptr) return false;
-    for (int n = 0; n < frames; ++n)
-        std::fprintf(out, "%s %llu\n", PngName(n).c_str(), static_cast<unsigned long long>(FrameStartMs(player, n)));
-    return file.Commit();
+    return file.Begin((std::filesystem::path(dir) / "frames.txt").string()) && file.Write(text.data(), text.size()) &&
+           file.Commit();
 }
 
-// Frame 0 by Attach, then NextFrame to the ring frame; the frame buffer written after each.
-int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* raw) {
+// Frame 0 by Attach, then NextFrame to the ring frame; the frame buffer written after each, to
+// `stream` (raw or rgb) or as PNG files.
+int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* stream) {
     long last = options.frames > 0 ? std::min<long>(options.frames - 1, player.header.frames) : player.header.frames;
     int written = 0;
+    FrameClock clock;
+    std::vector<std::uint64_t> starts;
     ProgressLine progress("export");
     for (long n = 0; n <= last; ++n) {
         if (n > 0) {
             if (!FrameLeft(player.hFile)) break;
             player.NextFrame();
         }
-        bool ok = raw != nullptr ? AppendRaw(player, raw)
-                                 : WritePng(player, static_cast<int>(options.transparent),
-                                            (std::filesystem::path(options.outDir) / PngName(written)).string());
+        starts.push_back(clock.Start());
+        clock.Shown(player);
+        bool ok = stream == nullptr ? WritePng(player, static_cast<int>(options.transparent),
+                                               (std::filesystem::path(options.outDir) / PngName(written)).string())
+                  : options.format == "raw" ? AppendRaw(player, stream)
+                                            : AppendRgb(player, stream);
         if (!ok) return Fail("cannot write frame " + std::to_string(n) + " to '" + options.outDir + "'");
         ++written;
         progress.Show(static_cast<int>(n + 1), static_cast<int>(last + 1));
     }
-    if (raw == nullptr && !WriteFrameTimes(player, written, options.outDir))
+    if (stream == nullptr && !WriteFrameTimes(starts, options.outDir))
         return Fail("cannot write '" + options.outDir + "/frames.txt'");
     std::printf("frames: %d\nwidth: %d\nheight: %d\n", written, player.bufWidth, player.bufHeight);
     return 0;
@@ -147,6 +158,7 @@ int RunExport(const Args& args) {
     if (!ParseExportOptions(args, options, error)) return Fail(error + "; " + kUsage);
     if (options.format == "gif") return ExportPass<GifExport, GifExportOptions>(options);
     if (options.format == "webp") return ExportPass<WebpExport, WebpExportOptions>(options);
+    if (options.format == "wav") return ExportWav(options.file, options.outDir);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
@@ -155,19 +167,23 @@ int RunExport(const Args& args) {
     FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "export", options.file, why)) return Fail(why);
     if (options.transparent != kNoTransparent && !PalettePixels(player)) return Fail(NotPaletteIndices(options.file));
+    if (options.format == "raw" && player.HiColour())
+        return Fail("export: '" + options.file + "': its pixels are " + std::to_string(PixelDepth(player.pixels)) +
+                    "-bit colours, not colour indices: use --format rgb");
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
     HGLOBAL block = offscreen.Attach(ToolClient(width, player, options.paletteDevice));
     int result = 0;
     if (block == 0) {
         result = Fail(CannotShow(player, "export", options.file, width));
     } else {
-        std::FILE* raw = nullptr;
-        if (options.format == "raw") raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");
-        if (options.format == "raw" && raw == nullptr) {
-            result = Fail("cannot write '" + options.outDir + "/frames.raw'");
+        std::FILE* stream = nullptr;
+        std::string name = "frames." + options.format;
+        if (options.format != "png") stream = std::fopen((std::filesystem::path(options.outDir) / name).c_str(), "wb");
+        if (options.format != "png" && stream == nullptr) {
+            result = Fail("cannot write '" + options.outDir + "/" + name + "'");
         } else {
-            result = ExportFrames(player, options, raw);
-            if (raw != nullptr && std::fclose(raw) != 0 && result == 0) result = Fail("cannot write frames.raw");
+            result = ExportFrames(player, options, stream);
+            if (stream != nullptr && std::fclose(stream) != 0 && result == 0) result = Fail("cannot write " + name);
         }
     }
     return result;
