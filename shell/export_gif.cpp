@@ -42,13 +42,7 @@ bool ChooseGifFile(HWND hwnd, char* file) {
     static const char kFilter[] = "GIF Files (*.gif)\0*.gif\0";
     char folder[kPathSize];
     DefaultName(g_flicPath, folder, file);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = kPathSize;
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, kPathSize);
     ofn.lpstrInitialDir = folder[0] != '\0' ? folder : nullptr;
     ofn.lpstrTitle = "Export as GIF";
     ofn.lpstrDefExt = "gif";
