@@ -127,6 +127,8 @@ PictureExtent PictureSize(int flicWidth, int flicHeight, PixelAspect aspect, int
 // allows (the largest picture it can hold, the window moved onto it); not in full screen or
 // maximised. The size set is what WindowScaleFollows compares with.
 void SizeWindowToPicture(HWND hwnd, int flicWidth, int flicHeight, PixelAspect aspect, int halves);
+// Puts a window size in effect (0: none) that no window was sized to yet.
+void SetWindowScale(int halves);
 // A client size other than the one SizeWindowToPicture set (the user resized) ends the window
 // size in effect; full screen and a minimised window do not.
 void WindowScaleFollows(HWND hwnd);
@@ -142,7 +144,9 @@ inline constexpr int kMaxRateShift = 3;
 
 std::int16_t FrameStops(const FlicPlayer& player);  // header.frames, at least 1
 std::int16_t ShownFrame(const FlicPlayer& player);  // the stop on screen: curFrame, 0 for the ring
-// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0).
+// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0), at most
+// kMaxFramePeriod: a deadline that far ahead still compares right on the wrapping clock.
+inline constexpr DWORD kMaxFramePeriod = 0x7FFFFFFF;
 DWORD FramePeriod(DWORD speed, int rateShift);
 // The period in ms of the frame shown: its own delay where it carries one, else the header's.
 DWORD FrameSpeed(const FlicPlayer& player);
