@@ -66,6 +66,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
+        case IDM_SAVEFRAME: SaveFrame(hwnd, false); return 0;
+        case IDM_SAVEFRAMEDRAWN: SaveFrame(hwnd, true); return 0;
+        case IDM_COPYFRAME: CopyFrame(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN:
             if (g_playing) ShowOsdAWhile();
@@ -130,13 +133,7 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     char folder[kPathSize] = "";
     CopyPath(file, name);
     if (_getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, sizeof file);
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = folder;

@@ -21,6 +21,9 @@ inline constexpr WPARAM IDM_PREVFILE = 40102;
 inline constexpr WPARAM IDM_RECENTFILE = 40111;
 inline constexpr int kRecentFiles = 8;
 inline constexpr WPARAM IDM_EXPORTGIF = 40040;
+inline constexpr WPARAM IDM_SAVEFRAME = 40041;  // File > Save Frame As PNG, Ctrl+S
+inline constexpr WPARAM IDM_SAVEFRAMEDRAWN = 40042;  // the same at the window's size, Ctrl+Shift+S
+inline constexpr WPARAM IDM_COPYFRAME = 40043;  // Edit > Copy Frame, Ctrl+C
 // Finding one's way in the animation (Action menu).
 inline constexpr WPARAM IDM_NEXTFRAME = 40171;
 inline constexpr WPARAM IDM_PREVFRAME = 40172;
@@ -94,6 +97,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
+// The record of a file dialog owned by `owner`: its size, the first of `filter`'s patterns
+// chosen, the name in `file` (fileSize bytes), and everything else zero, for the caller to fill.
+OPENFILENAME FileDialogRecord(HWND owner, LPCSTR filter, LPSTR file, DWORD fileSize);
 
 // Orders file names as a file manager shows them: case aside, and digit runs by their values
 // ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
