@@ -127,6 +127,8 @@ PictureExtent PictureSize(int flicWidth, int flicHeight, PixelAspect aspect, int
 // allows (the largest picture it can hold, the window moved onto it); not in full screen or
 // maximised. The size set is what WindowScaleFollows compares with.
 void SizeWindowToPicture(HWND hwnd, int flicWidth, int flicHeight, PixelAspect aspect, int halves);
+// Puts a window size in effect (0: none) that no window was sized to yet.
+void SetWindowScale(int halves);
 // A client size other than the one SizeWindowToPicture set (the user resized) ends the window
 // size in effect; full screen and a minimised window do not.
 void WindowScaleFollows(HWND hwnd);

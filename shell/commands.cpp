@@ -89,6 +89,13 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_SLOWER:
         case IDM_NORMALSPEED:
         case IDM_PLAYONCE: return Navigate(hwnd, id);
+        case IDM_FIT:
+        case IDM_INTEGERFIT:
+        case IDM_WINDOW_HALF:
+        case IDM_WINDOW_1X:
+        case IDM_WINDOW_2X:
+        case IDM_WINDOW_3X:
+        case IDM_ASPECT: return ViewCommand(hwnd, id);
         default:
             if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);

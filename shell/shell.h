@@ -35,6 +35,15 @@ inline constexpr WPARAM IDM_RATE_1_8 = 40181;
 inline constexpr WPARAM IDM_RATE_1 = 40184;
 inline constexpr WPARAM IDM_RATE_8 = 40187;
 
+// The View menu: how the picture is fitted, the window's size and the pixel aspect.
+inline constexpr WPARAM IDM_FIT = 40301;
+inline constexpr WPARAM IDM_INTEGERFIT = 40302;  // switches between Integer Fit and Fit (key i)
+inline constexpr WPARAM IDM_WINDOW_HALF = 40310;  // Window Size 0.5x
+inline constexpr WPARAM IDM_WINDOW_1X = 40311;
+inline constexpr WPARAM IDM_WINDOW_2X = 40312;
+inline constexpr WPARAM IDM_WINDOW_3X = 40313;
+inline constexpr WPARAM IDM_ASPECT = 40320;  // Correct Aspect
+
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
 inline constexpr int IDD_ABOUT = 103;
@@ -98,6 +107,12 @@ BOOL FindFolderFlic(const char* current, int step, char* found);
 // g_showTitle.
 void LoadSettings(RECT* rect);
 void SaveSettings(HWND hwnd);
+// The view modes under [View] (Integer=, Aspect=, WindowScale= in percent of the picture);
+// without a settings file the window takes 1x of each file's picture. Written once a View
+// command was used (or on a first start), so older files keep behaving as they did.
+void LoadViewSettings();
+void SaveViewSettings();
+void ViewChosen();  // the modes now in effect are the user's: saved from now on
 // The files played lately, kept under [Recent] as File1= ... File8=, most recent first.
 void LoadRecentFiles();  // from g_iniPath (nothing without one)
 // Puts `path` first (once), written to the settings at once; a name that does not fit a

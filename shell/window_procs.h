@@ -28,3 +28,8 @@ void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is no
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
 void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME
+LRESULT ViewCommand(HWND hwnd, WPARAM id);  // the View menu's commands
+void ShowViewChecks(HWND hwnd);  // the modes in effect, checked
+void WheelTurned(HWND hwnd, WPARAM wParam);  // WM_MOUSEWHEEL: a frame step a notch
+void ContextMenu(HWND hwnd, LPARAM lParam);  // WM_RBUTTONUP: the menu bar's menus there
+void SideButton(HWND hwnd, WPARAM which);  // WM_XBUTTONDOWN: the previous or next file

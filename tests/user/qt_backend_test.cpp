@@ -108,7 +108,13 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&Action/Normal Spee&d\tBackspace=40177", "&Action/Sp&eed=",
                          "&Action/Play &Once=40178",    "&Action/Top &Most=40013",
                          "&Action/&Full Screen\tF11=40201", "&Action/-",
-                         "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
+                         "&Action/&Tools=40012",
+                         "&View/&Fit=40301",            "&View/&Integer Fit\ti=40302",
+                         "&View/-",                     "&View/Window Size 0.&5x\tAlt+0=40310",
+                         "&View/Window Size &1x\tAlt+1=40311", "&View/Window Size &2x\tAlt+2=40312",
+                         "&View/Window Size &3x\tAlt+3=40313", "&View/-",
+                         "&View/Correct &Aspect\ta=40320",
+                         "&Help/&Info\tF1=40014",
                          "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);
 
