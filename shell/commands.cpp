@@ -89,6 +89,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_SLOWER:
         case IDM_NORMALSPEED:
         case IDM_PLAYONCE: return Navigate(hwnd, id);
+        case IDM_MUTE:
+        case IDM_VOLUMEDOWN:
+        case IDM_VOLUMEUP: return SoundCommand(hwnd, id);
         default:
             if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);

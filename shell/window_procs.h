@@ -27,4 +27,7 @@ void NotAFlic(HWND hwnd);
 void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
 void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
+LRESULT SoundCommand(HWND hwnd, WPARAM id);  // Mute, volume down and up
+void SetVolume(HWND hwnd, int percent);  // clamped to 0 ... 100
+void ShowSoundChecks(HWND hwnd);  // Mute, checked
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME
