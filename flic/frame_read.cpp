@@ -54,7 +54,22 @@ using Decoder = void (*)(ByteView, FrameBuffer&);
 
 void DeltaFli(ByteView body, FrameBuffer& fb) { DoDeltaFli(body, fb); }
 
-Decoder DecoderOf(WORD type) {
+Decoder HiColourDecoderOf(WORD type) {
+    switch (type) {
+        case DTA_BRUN: return DoHiColourRun;
+        case BYTE_RUN: return DoHiColourByteRun;
+        case DTA_COPY:
+        case FLI_COPY: return DoHiColourCopy;
+        case DTA_LC:
+        case DELTA_FLC: return DoHiColourDelta;
+        case BLACK: return DoBlack;
+        default: return nullptr;
+    }
+}
+
+Decoder DecoderOf(const FrameBuffer& fb, WORD type) {
+    if (fb.HiColour()) return HiColourDecoderOf(type);
+    if (type == COLOR_256 && fb.sixBitColor256) return DoColor64;
     switch (type) {
         case COLOR_256: return DoColor256;
         case DELTA_FLC: return DoDeltaFlc;
@@ -77,7 +92,7 @@ LONG ChunkDataSize(DWORD size) {
 }  // namespace
 
 bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
-    Decoder decoder = DecoderOf(type);
+    Decoder decoder = DecoderOf(fb, type);
     if (decoder == nullptr) return false;
     // The one test that there is a frame buffer to decode into; the decoders rely on it.
     if (fb.Attached()) decoder(body, fb);
@@ -88,10 +103,12 @@ int FlicFrame::Read(FlicPlayer& player, bool quiet) {
     BYTE raw[kFrameHeaderSize];
     if (!ReadFrameHeader(player.hFile, raw)) return 0;
     hdr = ParseFrameHeader(raw);
-    if (hdr.type != kFrameType) {
+    player.frameDelay = 0;
+    if (hdr.type != kFrameType && hdr.type != otherType) {
         if (!quiet) ReportInvalidFrameType();
         return 0;
     }
+    if (HasFrameDelays(player.variant)) player.frameDelay = hdr.delay;
     LONG n = ChunkDataSize(hdr.size);
     if (n == 0) return 0;
 
@@ -114,7 +131,7 @@ int FlicFrame::Skip(HFILE file) {
     BYTE raw[kFrameHeaderSize];
     if (!ReadFrameHeader(file, raw)) return 0;
     FrameHeader scratch = ParseFrameHeader(raw);
-    if (scratch.type != kFrameType) {
+    if (scratch.type != kFrameType && scratch.type != otherType) {
         ReportInvalidFrameType();
         return 0;
     }

@@ -4,8 +4,8 @@
 #include <bitset>
 
 #include "gif/gif_stream.h"
+#include "gif/indexed_picture.h"
 #include "gif/player_frames.h"
-#include "gif/replaced_file.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -13,6 +13,8 @@ namespace {
 // Larger pictures are refused: the export keeps two RGB copies of the frame.
 constexpr long kMaxPixels = 16L * 1024 * 1024;
 constexpr int kMaxDelayCs = 0xFFFF;
+// In the pictures compared, the transparent index: no RGB colour has this value.
+constexpr std::uint32_t kTransparentPixel = 0x01000000;
 
 using Uses = std::bitset<256>;  // the colour indices a set of pixels uses
 using RgbOfIndex = std::array<std::uint32_t, 256>;
@@ -52,6 +54,7 @@ struct Rect {
 struct Decoder {
     OffscreenPlayer offscreen;
     FlicPlayer& player = offscreen.player;
+    IndexedPicture picture;  // the frame shown, as indices and colours
 
     GifExportError Open(const char* flicPath, const GifExportOptions& options) {
         if (!offscreen.Open(flicPath != nullptr ? flicPath : "")) return GifExportError::NotFlic;
@@ -62,6 +65,7 @@ struct Decoder {
         if (offscreen.Attach(client) == 0 || player.bufWidth <= 0 || player.bufHeight <= 0 ||
             static_cast<long>(player.bufWidth) * player.bufHeight > kMaxPixels)
             return GifExportError::NoMemory;
+        TakePicture(player, picture);
         return GifExportError::None;
     }
 
@@ -75,13 +79,14 @@ struct Decoder {
         if (n == 0) return true;
         if (!FrameLeft(player.hFile)) return false;
         player.NextFrame();
+        TakePicture(player, picture);
         return true;
     }
 
     Uses Used() const {
         std::array<bool, 256> seen{};  // plain stores: far cheaper per pixel than bitset::set
         for (int y = 0; y < player.bufHeight; ++y) {
-            const BYTE* row = DisplayRow(player, y);
+            const BYTE* row = picture.Row(y);
             for (int x = 0; x < player.bufWidth; ++x) seen[row[x]] = true;
         }
         Uses uses;
@@ -97,10 +102,10 @@ GifExportError GlobalTable(const char* flicPath, const GifExportOptions& options
                            std::size_t& used) {
     Decoder decoder;
     if (GifExportError e = decoder.Open(flicPath, options); e != GifExportError::None) return e;
-    Colours first = ColoursInEffect(decoder.player);
+    Colours first = decoder.picture.colours;
     Uses uses;
     for (int n = 0; n < decoder.Frames(options) && decoder.Next(n); ++n) {
-        if (ColoursInEffect(decoder.player) == first) uses |= decoder.Used();
+        if (decoder.picture.colours == first) uses |= decoder.Used();
     }
     RgbOfIndex rgb = RgbOf(first);
     table.clear();
@@ -122,7 +127,7 @@ struct GifExport::State {
 
     int frames = 0;
     int done = 0;
-    DWORD period = 0;
+    std::uint64_t elapsedMs = 0;  // where the frame being added starts: the periods before it
     int width = 0, height = 0;
     ColourTable global;
     std::size_t globalUsed = 0;  // entries of global that hold colours, not padding
@@ -133,6 +138,7 @@ struct GifExport::State {
     bool pending = false;  // an image waits for its delay: the start of the next different frame
     GifImage image;
     std::uint64_t imageStartMs = 0;
+    int key = -1;  // the colour index shown transparent; -1: none
 
     ~State() {
         stream.reset();
@@ -187,15 +193,16 @@ struct GifExport::State {
 
     // The table for an image whose changed pixels use `changed` and all of whose pixels use
     // `all`: the global one where it has the colours, else a local one of just those colours.
-    // Unchanged pixels become transparent where a slot is free, which packs far better.
-    void ChooseTable(const Uses& changed, const Uses& all, std::array<int, 256>& slot) {
-        bool someUnchanged = done > 0 && changed != all;
+    // Unchanged pixels become transparent where a slot is free, which packs far better; pixels
+    // of the transparent index (someUnchanged then says there are some) must become it.
+    void ChooseTable(const Uses& changed, const Uses& all, bool someUnchanged, std::array<int, 256>& slot) {
         if (someUnchanged && Place(global, globalUsed, changed, slot)) {
             image.transparent = FreeSlot(global.size(), changed, slot);
             if (image.transparent >= 0) return;
         }
         image.transparent = -1;
-        if (Place(global, globalUsed, all, slot)) return;
+        bool mustBeTransparent = key >= 0 && someUnchanged;
+        if (!mustBeTransparent && Place(global, globalUsed, all, slot)) return;
         const Uses& uses = someUnchanged ? changed : all;
         ColourTable& local = image.local;
         for (int i = 0; i < 256; ++i) {
@@ -214,24 +221,32 @@ struct GifExport::State {
         image.width = r.right - r.left;
         image.height = r.bottom - r.top;
         image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+        image.clearAfter = key >= 0;
+        // With a transparent index every image is whole, and the "same" pixels are its.
+        auto same = [&](std::size_t at, BYTE index) {
+            return key >= 0 ? index == key : done > 0 && picture[at] == canvas[at];
+        };
         Uses changed, all;
+        bool someSame = false;
         for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* row = DisplayRow(decoder.player, y);
+            const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
-                all.set(row[x]);
-                if (done == 0 || picture[at] != canvas[at]) changed.set(row[x]);
+                bool unchanged = same(at, row[x]);
+                someSame = someSame || unchanged;
+                if (key < 0 || !unchanged) all.set(row[x]);
+                if (!unchanged) changed.set(row[x]);
             }
         }
         std::array<int, 256> slot{};
-        ChooseTable(changed, all, slot);
+        ChooseTable(changed, all, key >= 0 ? someSame : done > 0 && changed != all, slot);
         std::uint8_t* out = image.pixels.data();
         for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* row = DisplayRow(decoder.player, y);
+            const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
-                bool same = done > 0 && picture[at] == canvas[at];
-                *out++ = static_cast<std::uint8_t>(same && image.transparent >= 0 ? image.transparent : slot[row[x]]);
+                bool unchanged = same(at, row[x]);
+                *out++ = static_cast<std::uint8_t>(unchanged && image.transparent >= 0 ? image.transparent : slot[row[x]]);
             }
         }
     }
@@ -246,16 +261,16 @@ struct GifExport::State {
     }
 
     bool AddFrame() {
-        const FlicPlayer& player = decoder.player;
-        rgb = RgbOf(ColoursInEffect(player));
+        rgb = RgbOf(decoder.picture.colours);
         for (int y = 0; y < height; ++y) {
-            const BYTE* row = DisplayRow(player, y);
+            const BYTE* row = decoder.picture.Row(y);
             std::uint32_t* out = &picture[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) out[x] = rgb[row[x]];
+            for (int x = 0; x < width; ++x) out[x] = row[x] == key ? kTransparentPixel : rgb[row[x]];
         }
         Rect r = Changed();
         if (r.Empty()) return true;  // the frame before it is shown for longer
-        std::uint64_t startMs = static_cast<std::uint64_t>(done) * period;
+        if (key >= 0) r = {0, 0, width, height};
+        std::uint64_t startMs = elapsedMs;
         if (!PutImage(startMs)) return false;
         MakeImage(r);
         imageStartMs = startMs;
@@ -291,11 +306,12 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
     s.canvas.assign(static_cast<std::size_t>(s.width) * s.height, 0);
     s.picture.assign(s.canvas.size(), 0);
     s.frames = s.decoder.Frames(options);
-    s.period = player.header.speed;
+    // A transparent index names a colour of the file's own palette: hi-colour files have none.
+    bool indexed = !s.decoder.player.HiColour();
+    s.key = indexed && options.transparent >= 0 && options.transparent <= 255 ? options.transparent : -1;
 
-    std::FILE* out = s.file.Create(gifPath != nullptr ? gifPath : "");
-    if (out == nullptr) return s.Fail(GifExportError::CannotCreate);
-    s.stream = std::make_unique<GifStream>(out);
+    if (!s.file.Begin(gifPath != nullptr ? gifPath : "")) return s.Fail(GifExportError::CannotCreate);
+    s.stream = std::make_unique<GifStream>(s.file);
     if (!s.stream->Start(s.width, s.height, s.global)) return s.Fail(GifExportError::CannotWrite);
     return 1;
 }
@@ -308,6 +324,7 @@ int GifExport::Step() {
         return 0;
     }
     if (!s.AddFrame()) return 0;
+    s.elapsedMs += FrameSpeed(s.decoder.player);  // its own period, or the header's
     ++s.done;
     return s.done < s.frames ? 1 : 0;
 }
@@ -318,7 +335,7 @@ int GifExport::Finish() {
     while (Step() != 0) {
     }
     if (!s.stream) return 0;
-    if (!s.PutImage(static_cast<std::uint64_t>(s.done) * s.period)) return 0;
+    if (!s.PutImage(s.elapsedMs)) return 0;
     bool ended = s.stream->End();
     s.stream.reset();
     if (!ended) return s.Fail(GifExportError::CannotWrite);

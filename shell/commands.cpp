@@ -66,6 +66,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
+        case IDM_SAVEFRAME: SaveFrame(hwnd, false); return 0;
+        case IDM_SAVEFRAMEDRAWN: SaveFrame(hwnd, true); return 0;
+        case IDM_COPYFRAME: CopyFrame(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -92,6 +95,13 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_MUTE:
         case IDM_VOLUMEDOWN:
         case IDM_VOLUMEUP: return SoundCommand(hwnd, id);
+        case IDM_FIT:
+        case IDM_INTEGERFIT:
+        case IDM_WINDOW_HALF:
+        case IDM_WINDOW_1X:
+        case IDM_WINDOW_2X:
+        case IDM_WINDOW_3X:
+        case IDM_ASPECT: return ViewCommand(hwnd, id);
         default:
             if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);

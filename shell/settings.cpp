@@ -5,7 +5,7 @@
 
 #include "shell/shell.h"
 
-char g_iniPath[kPathSize] = "";
+char g_iniPath[_MAX_PATH] = "";
 
 namespace {
 
@@ -61,7 +61,7 @@ void WriteKey(const char* section, const char* key, int value) {
 }
 
 void BuildIniPath() {
-    char dir[200];
+    char dir[_MAX_PATH];
     g_iniPath[0] = '\0';
     // Without a known folder there is no settings file: nothing is read or written.
     if (_getcwd(dir, sizeof dir) == nullptr) return;
@@ -83,6 +83,7 @@ void LoadSettings(RECT* rect) {
     g_showTitle = ReadKey("Attributes", "Title", 1, 0, 1);
     g_playOnce = ReadKey("Attributes", "Once", 0, 0, 1);
     g_muted = ReadKey("Attributes", "Mute", 0, 0, 1);
+    LoadViewSettings();
     if (rect->left != kUnset) {
         KeepOnWorkArea(rect);
         return;
@@ -113,5 +114,6 @@ void SaveSettings(HWND hwnd) {
     // Files from before Play Once keep their lines as they were until the user switches it.
     if (g_playOnceChosen) WriteKey("Attributes", "Once", g_playOnce);
     if (g_muteChosen) WriteKey("Attributes", "Mute", g_muted);
+    SaveViewSettings();
     EndProfileBatch(g_iniPath);
 }

@@ -25,6 +25,9 @@ inline constexpr WPARAM IDM_PREVFILE = 40102;
 inline constexpr WPARAM IDM_RECENTFILE = 40111;
 inline constexpr int kRecentFiles = 8;
 inline constexpr WPARAM IDM_EXPORTGIF = 40040;
+inline constexpr WPARAM IDM_SAVEFRAME = 40041;  // File > Save Frame As PNG, Ctrl+S
+inline constexpr WPARAM IDM_SAVEFRAMEDRAWN = 40042;  // the same at the window's size, Ctrl+Shift+S
+inline constexpr WPARAM IDM_COPYFRAME = 40043;  // Edit > Copy Frame, Ctrl+C
 // Finding one's way in the animation (Action menu).
 inline constexpr WPARAM IDM_NEXTFRAME = 40171;
 inline constexpr WPARAM IDM_PREVFRAME = 40172;
@@ -38,6 +41,15 @@ inline constexpr WPARAM IDM_PLAYONCE = 40178;
 inline constexpr WPARAM IDM_RATE_1_8 = 40181;
 inline constexpr WPARAM IDM_RATE_1 = 40184;
 inline constexpr WPARAM IDM_RATE_8 = 40187;
+
+// The View menu: how the picture is fitted, the window's size and the pixel aspect.
+inline constexpr WPARAM IDM_FIT = 40301;
+inline constexpr WPARAM IDM_INTEGERFIT = 40302;  // switches between Integer Fit and Fit (key i)
+inline constexpr WPARAM IDM_WINDOW_HALF = 40310;  // Window Size 0.5x
+inline constexpr WPARAM IDM_WINDOW_1X = 40311;
+inline constexpr WPARAM IDM_WINDOW_2X = 40312;
+inline constexpr WPARAM IDM_WINDOW_3X = 40313;
+inline constexpr WPARAM IDM_ASPECT = 40320;  // Correct Aspect
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -77,7 +89,7 @@ extern std::int16_t g_fullScreen;
 // The main window's menu, also while the caption-less or full-screen window has none shown: where the
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
-extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+extern char g_iniPath[_MAX_PATH];  // empty until LoadSettings builds it
 extern std::int16_t g_muteChosen;  // 1 once the user switched Mute: it is saved then
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
@@ -94,7 +106,9 @@ void ChooseFlicFile(HWND hwnd, char* name);
 // ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
 int NaturalCompare(const char* a, const char* b);
 // The FLIC file (by its header) after `current` in its folder (step 1), or before it (step -1),
-// in NaturalCompare order, wrapping round at the ends; other files are passed over. Its path
+// in NaturalCompare order, wrapping round at the ends. Only regular files named .fli .flc .flx
+// .flh .flt or .cel (any case) are looked at, and only their headers are read; other files are
+// passed over unopened. Its path
 // goes into `found` (kPathSize bytes), in `current`'s folder as `current` names it. FALSE when
 // the folder holds none.
 BOOL FindFolderFlic(const char* current, int step, char* found);
@@ -103,6 +117,12 @@ BOOL FindFolderFlic(const char* current, int step, char* found);
 // g_showTitle.
 void LoadSettings(RECT* rect);
 void SaveSettings(HWND hwnd);
+// The view modes under [View] (Integer=, Aspect=, WindowScale= in percent of the picture);
+// without a settings file the window takes 1x of each file's picture. Written once a View
+// command was used (or on a first start), so older files keep behaving as they did.
+void LoadViewSettings();
+void SaveViewSettings();
+void ViewChosen();  // the modes now in effect are the user's: saved from now on
 // The files played lately, kept under [Recent] as File1= ... File8=, most recent first.
 void LoadRecentFiles();  // from g_iniPath (nothing without one)
 // Puts `path` first (once), written to the settings at once; a name that does not fit a

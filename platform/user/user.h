@@ -110,6 +110,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 void GetWindowRect(HWND hwnd, RECT* rect);  // the whole window in screen coordinates
 void GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, client width, client height)
 BOOL IsZoomed(HWND hwnd);  // maximised
+void ClientToScreen(HWND hwnd, POINT* point);  // client coordinates to screen coordinates
 // SM_CXSCREEN and SM_CYSCREEN: the screen's size in pixels; 0 for other indices.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
@@ -154,6 +155,13 @@ inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_UNCHECKED = 0x0000;
 inline constexpr UINT MF_CHECKED = 0x0008;
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+// Shows `menu` as a pop-up with its top-left corner at (x, y), screen coordinates; a menu bar
+// shows its popups as the pop-up's items. The item chosen is posted to hwnd as WM_COMMAND, as
+// its menu bar's items are, and each popup is sent WM_INITMENUPOPUP as it opens. Returns at
+// once (TRUE when the menu could be shown): the command comes through the message loop.
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // ---- Messages ----------------------------------------------------------------------------
@@ -176,6 +184,17 @@ inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+// The other buttons and the wheel, lParam MAKELPARAM(x, y) in client coordinates. WM_MOUSEWHEEL
+// carries the signed turn in wParam, WHEEL_DELTA per notch, positive away from the user;
+// WM_XBUTTONDOWN carries XBUTTON1 (back) or XBUTTON2 (forward) in wParam.
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_XBUTTONDOWN = 0x020B;
+inline constexpr WPARAM XBUTTON1 = 0x0001;
+inline constexpr WPARAM XBUTTON2 = 0x0002;
+inline constexpr int WHEEL_DELTA = 120;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
@@ -376,5 +395,8 @@ DWORD GetTickCount();
 // Formats %d, %u, %ld, %lu, %x, %s and %% (with optional '-', '0' and width) into buffer,
 // which receives at most 1024 bytes with the terminating zero. Returns the characters written.
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
+// The longest path the system takes, its terminating zero included (PATH_MAX): the size of a
+// buffer that any path fits.
+inline constexpr int _MAX_PATH = 4096;
 // The current working directory (a POSIX path), or null when it does not fit in size bytes.
 char* _getcwd(char* buffer, int size);

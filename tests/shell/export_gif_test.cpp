@@ -31,6 +31,7 @@ protected:
 
 TEST_F(ExportGifTest, WhilePlayingWritesTheToolsGifAndPlaybackGoesOn) {
     std::string flic = WriteAnimation("anim.flc", 5, 100);
+    WriteIni("[Attributes]\nTitle=1\n");  // not a first start: the window keeps its 320 x 200
     fs::path gif = WorkDir() / "out.gif";
     backend().fileAnswers.push_back({gif.string(), 0});
     MenuAt(1250, static_cast<WORD>(IDM_EXPORTGIF));

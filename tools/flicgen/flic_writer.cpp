@@ -27,7 +27,7 @@ Bytes PrefixChunk() {
 
 // Samples in one frame period: FLC speed in ms, FLI in 1/70 s.
 std::uint64_t SamplesPerFrame(const FlicOptions& options) {
-    std::uint64_t units = options.variant == FlicVariant::Fli ? 70 : 1000;
+    std::uint64_t units = FliFamily(options.variant) ? 70 : 1000;
     return std::uint64_t{options.audioRate} * options.speed / units;
 }
 
@@ -45,15 +45,36 @@ Bytes AudioChunk(const FlicOptions& options, int index) {
     return chunk;
 }
 
+std::size_t HeaderSize(const FlicOptions& options) {
+    return options.variant == FlicVariant::Fli12 ? kShortHeaderSize : kFileHeaderSize;
+}
+
+std::uint16_t MagicOf(FlicVariant variant) {
+    switch (variant) {
+        case FlicVariant::Fli:
+        case FlicVariant::Fli12: return kMagicFli;
+        case FlicVariant::Dta: return kMagicDta;
+        case FlicVariant::Flc:
+        case FlicVariant::Flx: break;
+    }
+    return kMagicFlc;
+}
+
+std::uint16_t StoredDepth(const FlicOptions& options) {
+    if (options.variant == FlicVariant::Flx) return 16;  // FLX: 15-bit pixels under depth 16
+    return static_cast<std::uint16_t>(options.variant == FlicVariant::Dta ? options.depth : 8);
+}
+
 Bytes FileHeader(const FlicOptions& options, std::uint32_t fileSize, std::uint32_t oframe1, std::uint32_t oframe2) {
-    const bool flc = options.variant == FlicVariant::Flc;
+    const bool flc = !FliFamily(options.variant);
     Bytes header;
     Put32(header, fileSize);
-    Put16(header, flc ? kMagicFlc : kMagicFli);
+    Put16(header, MagicOf(options.variant));
     Put16(header, static_cast<std::uint16_t>(options.frames));
     Put16(header, static_cast<std::uint16_t>(options.width));
     Put16(header, static_cast<std::uint16_t>(options.height));
-    Put16(header, 8);              // depth
+    if (options.variant == FlicVariant::Fli12) return header;  // size, magic, frames, width, height
+    Put16(header, StoredDepth(options));
     Put16(header, flc ? 3 : 0);    // FLC: finished, with a ring frame
     Put32(header, options.speed);  // FLI's field has 16 bits; readers may take 32, so the rest is 0
     header.resize(kFileHeaderSize, 0);
@@ -71,8 +92,9 @@ Bytes FileHeader(const FlicOptions& options, std::uint32_t fileSize, std::uint32
 template <class Output>
 std::string Produce(const FlicOptions& options, Output& out) {
     const Bytes prefix = options.prefix ? PrefixChunk() : Bytes{};
-    if (!out.Append(Bytes(kFileHeaderSize, 0)) || !out.Append(prefix)) return out.Error();
-    const auto oframe1 = static_cast<std::uint32_t>(kFileHeaderSize + prefix.size());
+    const std::size_t headerSize = HeaderSize(options);
+    if (!out.Append(Bytes(headerSize, 0)) || !out.Append(prefix)) return out.Error();
+    const auto oframe1 = static_cast<std::uint32_t>(headerSize + prefix.size());
     std::uint32_t oframe2 = oframe1;
     std::uint64_t size = oframe1;
     AnimationEncoder encoder(options);
@@ -161,9 +183,14 @@ std::string CheckOptions(const FlicOptions& options) {
     if (options.height < 1 || options.height > kMaxHeight) return "height must be 1 ... " + std::to_string(kMaxHeight);
     if (options.frames < 0 || options.frames > kMaxFrames) return "frames must be 0 ... " + std::to_string(kMaxFrames);
     if (options.blackEvery < 0) return "black-every must be 0 (never) or more";
-    const bool fli = options.variant == FlicVariant::Fli;
+    const bool fli = FliFamily(options.variant);
     if (fli && options.speed > kMaxFliSpeed) return "FLI speed must be 0 ... 65535 (1/70 s units)";
     if (fli && options.prefix) return "a prefix chunk is FLC only: FLI readers start at offset 128";
+    if (fli && !options.frameDelays.empty()) return "frame delays are for FLC, DTA and FLX files only";
+    const bool dta = options.variant == FlicVariant::Dta;
+    if (dta && options.depth != 15 && options.depth != 16 && options.depth != 24) return "depth must be 15, 16 or 24 for DTA";
+    if (!dta && options.depth != 8) return "depth 15, 16 or 24 is for --variant dta (FLX is always 15-bit)";
+    if (options.variant == FlicVariant::Fli12 && options.audioChunks) return "audio chunks are not for 12-byte-header files";
     if (options.audioChunks) {
         if (options.audioRate < 1 || options.audioRate > 65535) return "audio-rate must be 1 ... 65535";
         std::uint64_t samples = SamplesPerFrame(options);
