@@ -83,6 +83,7 @@ void LoadSettings(RECT* rect) {
     g_showTitle = ReadKey("Attributes", "Title", 1, 0, 1);
     g_playOnce = ReadKey("Attributes", "Once", 0, 0, 1);
     g_osdKept = ReadKey("View", "OSD", 0, 0, 1);
+    g_muted = ReadKey("Attributes", "Mute", 0, 0, 1);
     LoadViewSettings();
     if (rect->left != kUnset) {
         KeepOnWorkArea(rect);
@@ -114,6 +115,7 @@ void SaveSettings(HWND hwnd) {
     // Files from before Play Once keep their lines as they were until the user switches it.
     if (g_playOnceChosen) WriteKey("Attributes", "Once", g_playOnce);
     if (g_osdChosen) WriteKey("View", "OSD", g_osdKept);
+    if (g_muteChosen) WriteKey("Attributes", "Mute", g_muted);
     SaveViewSettings();
     EndProfileBatch(g_iniPath);
 }

@@ -38,6 +38,9 @@ void CopyFrame(HWND hwnd);  // the box for a file that cannot be opened or is no
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
 void ShowNavigationChecks(HWND hwnd);  // Play Once, the rate in effect and the display, checked
 void ToggleOsd(HWND hwnd);  // IDM_OSD
+LRESULT SoundCommand(HWND hwnd, WPARAM id);  // Mute, volume down and up
+void SetVolume(HWND hwnd, int percent);  // clamped to 0 ... 100
+void ShowSoundChecks(HWND hwnd);  // Mute, checked
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME
 // The seek bar's share of the mouse: a press on the shown bar (true: taken, no window drag or
 // caption toggle follows), the release, WM_MOUSEMOVE and WM_MOUSELEAVE.
