@@ -182,3 +182,4 @@ void PlayFlic(HWND hwnd, const char* path);
 // that block cannot be had). Nothing during playback.
 void FrameRetained(const FlicPlayer& player);
 void FitRetainedFrame(HWND hwnd);
+std::int16_t RetainedStop();  // the stop the retained frame shows

@@ -11,6 +11,7 @@ namespace {
 
 // The animation the retained frame shows; a later file that fails to open changes the player's.
 std::int16_t g_retainedWidth = 0;
+std::int16_t g_retainedStop = 0;
 std::int16_t g_retainedHeight = 0;
 PixelAspect g_retainedFileAspect{};  // the file's own, for Correct Aspect switched later
 PixelAspect g_retainedAspect{};  // the one the block was drawn at
@@ -67,6 +68,7 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
 }  // namespace
 
 void FrameRetained(const FlicPlayer& player) {
+    g_retainedStop = ShownFrame(player);
     g_retainedWidth = player.flicWidth;
     g_retainedHeight = player.flicHeight;
     g_retainedFileAspect = FileAspect(player.header);
@@ -110,3 +112,5 @@ void FitRetainedFrame(HWND hwnd) {
     g_player.destRect = fit;
     g_retainedAspect = aspect;
 }
+
+std::int16_t RetainedStop() { return g_retainedStop; }

@@ -66,6 +66,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
+        case IDM_SAVEFRAME: SaveFrame(hwnd, false); return 0;
+        case IDM_SAVEFRAMEDRAWN: SaveFrame(hwnd, true); return 0;
+        case IDM_COPYFRAME: CopyFrame(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:

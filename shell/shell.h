@@ -21,6 +21,9 @@ inline constexpr WPARAM IDM_PREVFILE = 40102;
 inline constexpr WPARAM IDM_RECENTFILE = 40111;
 inline constexpr int kRecentFiles = 8;
 inline constexpr WPARAM IDM_EXPORTGIF = 40040;
+inline constexpr WPARAM IDM_SAVEFRAME = 40041;  // File > Save Frame As PNG, Ctrl+S
+inline constexpr WPARAM IDM_SAVEFRAMEDRAWN = 40042;  // the same at the window's size, Ctrl+Shift+S
+inline constexpr WPARAM IDM_COPYFRAME = 40043;  // Edit > Copy Frame, Ctrl+C
 // Finding one's way in the animation (Action menu).
 inline constexpr WPARAM IDM_NEXTFRAME = 40171;
 inline constexpr WPARAM IDM_PREVFRAME = 40172;

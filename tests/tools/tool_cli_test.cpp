@@ -215,7 +215,7 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         {"nonsense", "unknown command 'nonsense'"},
         {"export " + notFlic + " --format gif --out /tmp/never.gif", "export: '" + notFlic + "': not a FLIC file"},
         {"export " + notFlic + " --format gif", "--out OUT.gif is needed"},
-        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw, rgb, gif or wav"},
+        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw, rgb, gif, webp or wav"},
         {"export " + tall + " --format gif --out " + out + ".gif --width 200", "would be 40000 rows high"},
     };
     // Root reads whatever the permissions say.

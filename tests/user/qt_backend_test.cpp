@@ -97,9 +97,12 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     // After the tab: the shortcut, which QMenu shows at the right of the item.
     QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/&Next File\tPgDn=40101",
                          "&File/Pre&vious File\tPgUp=40102", "&File/&Recent Files=",
-                         "&File/Export as &GIF...\tCtrl+E=40040",
+                         "&File/&Save Frame As PNG...\tCtrl+S=40041",
+                         "&File/Save Frame at &Window Size...\tCtrl+Shift+S=40042",
+                         "&File/Export &as...\tCtrl+E=40040",
                          "&File/-",
-                         "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
+                         "&File/E&xit\tCtrl+Q=40007",   "&Edit/&Copy Frame\tCtrl+C=40043",
+                         "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
                          "&Action/-",                   "&Action/&Next Frame\tRight=40171",
                          "&Action/Pre&vious Frame\tLeft=40172", "&Action/&First Frame\tHome=40173",
@@ -118,7 +121,7 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);
 
-    QMenu* speed = bar->actions()[1]->menu()->actions()[12]->menu();
+    QMenu* speed = bar->actions()[2]->menu()->actions()[12]->menu();
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->actions().size(), 7);
     speed->actions()[4]->trigger();  // 2x
@@ -127,7 +130,7 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     EXPECT_EQ(rate.message, WM_COMMAND);
     EXPECT_EQ(rate.wParam, 40185);
 
-    bar->actions()[1]->menu()->actions()[14]->trigger();  // Top Most
+    bar->actions()[2]->menu()->actions()[14]->trigger();  // Top Most
     MSG msg{};
     ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
     EXPECT_EQ(msg.message, WM_COMMAND);
@@ -229,7 +232,7 @@ TEST_F(QtDesktop, TheKeyboardGoesBackToTheClientAreaWhenAMenuCloses) {
         ASSERT_NE(bar, nullptr);
         for (const char* way : {"escape", "elsewhere", "chosen"}) {
             SCOPED_TRACE(std::string(way) + (topmost ? " topmost" : ""));
-            bar->setActiveAction(bar->actions()[1]);  // Action
+            bar->setActiveAction(bar->actions()[2]);  // Action
             Pump();
             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(popup, nullptr);

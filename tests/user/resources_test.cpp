@@ -30,8 +30,11 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     std::vector<FlatItem> expected{
         {"&File", "&Open\tCtrl+O", 40005},   {"&File", "&Next File\tPgDn", 40101},
         {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "&Recent Files", 0},
-        {"&File", "Export as &GIF...\tCtrl+E", 40040}, {"&File", "", 0},
-        {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
+        {"&File", "&Save Frame As PNG...\tCtrl+S", 40041},
+        {"&File", "Save Frame at &Window Size...\tCtrl+Shift+S", 40042},
+        {"&File", "Export &as...\tCtrl+E", 40040}, {"&File", "", 0},
+        {"&File", "E&xit\tCtrl+Q", 40007},   {"&Edit", "&Copy Frame\tCtrl+C", 40043},
+        {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
         {"&Action", "", 0},                  {"&Action", "&Next Frame\tRight", 40171},
         {"&Action", "Pre&vious Frame\tLeft", 40172}, {"&Action", "&First Frame\tHome", 40173},
@@ -51,9 +54,9 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
-    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[5].separator);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[7].separator);
 
-    const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[1].popup);
+    const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[2].popup);
     const platform::Menu* speed = platform::FindMenu(action->items[12].popup);
     ASSERT_NE(speed, nullptr);
     std::vector<std::pair<std::string, WORD>> rates;
