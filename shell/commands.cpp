@@ -126,13 +126,7 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     char folder[kPathSize] = "";
     CopyPath(file, name);
     if (_getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, sizeof file);
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = folder;

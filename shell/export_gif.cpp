@@ -77,13 +77,7 @@ bool ChooseExportFile(HWND hwnd, char* file) {
     static const char kFilter[] = "GIF Files (*.gif)\0*.gif\0WebP Files (*.webp)\0*.webp\0";
     char folder[kPathSize];
     ExportName(g_flicPath, ".gif", folder, file);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = kPathSize;
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, kPathSize);
     ofn.lpstrInitialDir = folder[0] != '\0' ? folder : nullptr;
     ofn.lpstrTitle = "Export as";
     ofn.lpstrDefExt = "gif";

@@ -61,13 +61,7 @@ bool ChoosePngFile(HWND hwnd, int stop, char* file) {
     wsprintf(ending, "-%d.png", stop + 1);
     char folder[kPathSize];
     ExportName(g_flicPath, ending, folder, file);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = kPathSize;
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, kPathSize);
     ofn.lpstrInitialDir = folder[0] != '\0' ? folder : nullptr;
     ofn.lpstrTitle = "Save Frame As PNG";
     ofn.lpstrDefExt = "png";

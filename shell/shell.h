@@ -94,6 +94,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
+// The record of a file dialog owned by `owner`: its size, the first of `filter`'s patterns
+// chosen, the name in `file` (fileSize bytes), and everything else zero, for the caller to fill.
+OPENFILENAME FileDialogRecord(HWND owner, LPCSTR filter, LPSTR file, DWORD fileSize);
 
 // Orders file names as a file manager shows them: case aside, and digit runs by their values
 // ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.

@@ -54,10 +54,13 @@ public:
 
 private:
     void RunDeferred();
+    // Deletes the widgets of windows destroyed since the last call.
+    void DeleteDoomed();
     TopWindow* TopWindowOf(HWND hwnd) const;
 
     std::unordered_map<HWND, QPointer<QWidget>> widgets_;
     std::unordered_map<platform::ModalSession*, QPointer<QWidget>> modals_;
+    std::vector<QPointer<QWidget>> doomed_;  // hidden, to be deleted (DeleteDoomed)
     std::vector<std::function<void()>> deferred_;
     QPointer<QWidget> help_;
     QPointer<QWidget> contextMenu_;  // one, filled anew each time it is shown

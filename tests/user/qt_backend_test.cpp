@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -362,6 +363,22 @@ TEST_F(QtDesktop, TheCloseButtonPostsWmCloseAndLeavesTheWindowToTheProgram) {
         DispatchMessage(&msg);
     }
     EXPECT_EQ(msg.message, WM_CLOSE);
+}
+
+// A destroyed window's widgets go once the program's loop runs again, as no exec() would ever
+// delete them later.
+TEST_F(QtDesktop, ADestroyedWindowsWidgetsAreDeleted) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();
+    QPointer<QWidget> top = qtbackend::WidgetOf(hwnd);
+    QPointer<QWidget> client = ClientWidget(hwnd);
+    ASSERT_FALSE(top.isNull());
+    ASSERT_FALSE(client.isNull());
+    DestroyWindow(hwnd);
+    Pump();
+    EXPECT_TRUE(top.isNull());
+    EXPECT_TRUE(client.isNull());
 }
 
 TEST_F(QtDesktop, AMessageBoxRunsOurLoopSoTheMainWindowKeepsItsMessages) {
