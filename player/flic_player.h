@@ -154,10 +154,12 @@ DWORD FrameSpeed(const FlicPlayer& player);
 // The seeking a playback does, also for tools that drive the player as playback does:
 // BeginSeeking after Open and before Attach; SeekingAttached after every Attach (exact when it
 // showed frame 0 from the file's start, not over an older picture); FrameAdvanced after every
-// NextFrame and SeekFrame; EndSeeking when playback ends.
+// NextFrame and SeekFrame, or AdvanceFrame in place of NextFrame, which also weighs the frame's
+// decoding for placing the copies; EndSeeking when playback ends.
 void BeginSeeking(FlicPlayer& player);
 void SeekingAttached(FlicPlayer& player, bool exact);
 void FrameAdvanced(FlicPlayer& player);
+void AdvanceFrame(FlicPlayer& player);
 void EndSeeking();
 // Shows stop n (clamped to the stops) as playing from the start shows it, palette included, and
 // draws the whole frame buffer; curFrame becomes n and the file is left after frame n. It
