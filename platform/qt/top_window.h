@@ -18,7 +18,7 @@ bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
 class ClientArea : public QWidget {
 public:
     ClientArea(HWND hwnd, QWidget* parent);
-    // `rect` of the surface changed: copy it and repaint just that part.
+    // `rect` of the surface changed: repaint just that part (from the surface itself).
     void Drawn(const gdi::DeviceSurface& surface, const RECT& rect);
     void Detach() { hwnd_ = 0; }
     // What is drawn over the surface's picture (never into it).
@@ -47,10 +47,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Copy(const gdi::DeviceSurface& surface, const QRect& rect);
     void PaintOverlay(QPainter& painter, const QRegion& region);
     HWND hwnd_;
-    QImage image_;
+    QSize shown_;  // the surface's size at the last repaint asked for
     OVERLAY overlay_{};
     QString overlayText_;
     QRect textBox_, barBox_;
