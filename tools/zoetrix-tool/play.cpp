@@ -46,6 +46,9 @@ struct FrameLog {
     bool firstPass = true;
     bool sawRing = false;
     std::vector<double> waitedAtMs;
+    std::vector<double> periodMs;  // what each of those waits should have lasted
+    int rateShift = 0;
+    double shownPeriodMs = 0;  // of the frame on screen: its own delay, or the header's
     Clock::time_point start = Clock::now();
 
     static void Note(void* self, std::int16_t frame) { static_cast<FrameLog*>(self)->Add(frame); }
@@ -53,7 +56,11 @@ struct FrameLog {
         if (frame == 1 && sawRing) firstPass = false;  // the first return to frame 1
         bool immediate = frame == ringFrame + 1 || (firstPass && frame == ringFrame && frame > 0);
         if (frame == ringFrame) sawRing = true;
-        if (!immediate) waitedAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!immediate) {
+            waitedAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            periodMs.push_back(shownPeriodMs);
+        }
+        shownPeriodMs = FramePeriod(FrameSpeed(g_player), rateShift);
     }
 };
 
@@ -102,6 +109,7 @@ int RunPlay(const Args& args) {
     FrameLog log;
     log.ringFrame = probe.header.frames;
     DWORD period = FramePeriod(probe.header.speed, rateShift);
+    log.rateShift = rateShift;
     probe.Close();
 
     headless::DefaultBackend().UseRealClock(true);
@@ -128,7 +136,7 @@ int RunPlay(const Args& args) {
 
     std::vector<double> deviations;
     for (std::size_t i = 1; i < log.waitedAtMs.size(); ++i)
-        deviations.push_back(std::fabs(log.waitedAtMs[i] - log.waitedAtMs[i - 1] - period));
+        deviations.push_back(std::fabs(log.waitedAtMs[i] - log.waitedAtMs[i - 1] - log.periodMs[i]));
     std::printf("frames: %zu\nperiod_ms: %u\nmedian_dev_ms: %.3f\np99_dev_ms: %.3f\ncpu_s: %.3f\nwall_s: %.3f\n",
                 log.waitedAtMs.size(), period, Percentile(deviations, 0.5), Percentile(deviations, 0.99), cpu, wall);
     std::printf("wakeups_per_s: %.1f\n", wall > 0 ? wakeUps / wall : 0.0);
