@@ -134,6 +134,18 @@ TEST(HiColourDelta, PacketsBandsAndCopyRows) {
     }
 }
 
+// A palette device shows hi-colour pixels through the fixed 6 x 6 x 6 cube (levels 0, 51 ...
+// 255, the nearest per channel); an RGB device shows them as they are.
+TEST(HiColourDevices, PaletteDevicesShowTheColourCube) {
+    for (bool palette : {false, true}) {
+        AttachedPlayer a(Animation{.flicWidth = 2, .flicHeight = 1, .clientWidth = 2, .paletteDevice = palette,
+                                   .depth = 24});
+        a.Decode(DTA_COPY, Cat({Pixel(24, 0x19801A), Pixel(24, 0xFF7F00)}));
+        EXPECT_EQ(a.surface.At(0, 0), palette ? 0x009933u : 0x19801Au);  // 25 -> 0, 128 -> 153, 26 -> 51
+        EXPECT_EQ(a.surface.At(1, 0), palette ? 0xFF6600u : 0xFF7F00u);  // 127 -> 102
+    }
+}
+
 // Palette chunks and DELTA_FLI are not decoders of hi-colour files.
 TEST(HiColourDispatch, PaletteChunksAndDeltaFliAreIgnored) {
     AttachedPlayer a(Animation{.flicWidth = 2, .flicHeight = 1, .clientWidth = 2, .depth = 16});
