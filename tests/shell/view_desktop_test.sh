@@ -28,10 +28,15 @@ settle() {  # settle W H: the window (menu bar included) reaches that size
   fail "window $(size "$(win)"), expected $1 $2"
 }
 shows() {  # shows FRAME X Y: the window's picture holds FRAME exactly at X, Y
-  import -window "$(win)" shot.png
   local r
-  r=$(compare -metric AE -subimage-search shot.png "$1" null: 2>&1 || true)
-  [ "$r" = "0 @ $2,$3" ] || fail "the window does not show $1 at $2,$3: $r"
+  # Within a few seconds: the on-screen display that a new file or a step shows goes in 1.5 s.
+  for _ in $(seq 20); do
+    import -window "$(win)" shot.png
+    r=$(compare -metric AE -subimage-search shot.png "$1" null: 2>&1 || true)
+    [ "$r" = "0 @ $2,$3" ] && return 0
+    sleep 0.2
+  done
+  fail "the window does not show $1 at $2,$3: $r"
 }
 "$flicgen" --variant fli --width 320 --height 200 --frames 12 a.fli >/dev/null
 "$tool" export a.fli --out square --width 640 --frames 10 >/dev/null
