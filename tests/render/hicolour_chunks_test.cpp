@@ -13,7 +13,11 @@ using rtest::Bytes;
 
 constexpr std::uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
 
-void Word(Bytes& b, std::uint16_t v) { b.insert(b.end(), {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)}); }
+// Byte by byte: gcc 12 at -O3 warns falsely (-Wstringop-overflow) on an insert into an empty vector.
+void Word(Bytes& b, std::uint16_t v) {
+    b.push_back(static_cast<BYTE>(v));
+    b.push_back(static_cast<BYTE>(v >> 8));
+}
 
 // One pixel as the file stores it, at `depth`, from 5/6/8-bit components worked by hand.
 Bytes Pixel(int depth, std::uint32_t stored) {
@@ -131,6 +135,18 @@ TEST(HiColourDelta, PacketsBandsAndCopyRows) {
         EXPECT_EQ(drawn.rects[0].bottom, 4);
         EXPECT_EQ(drawn.rects[1].left, 14);
         EXPECT_EQ(drawn.rects[1].top, 26);
+    }
+}
+
+// A palette device shows hi-colour pixels through the fixed 6 x 6 x 6 cube (levels 0, 51 ...
+// 255, the nearest per channel); an RGB device shows them as they are.
+TEST(HiColourDevices, PaletteDevicesShowTheColourCube) {
+    for (bool palette : {false, true}) {
+        AttachedPlayer a(Animation{.flicWidth = 2, .flicHeight = 1, .clientWidth = 2, .paletteDevice = palette,
+                                   .depth = 24});
+        a.Decode(DTA_COPY, Cat({Pixel(24, 0x19801A), Pixel(24, 0xFF7F00)}));
+        EXPECT_EQ(a.surface.At(0, 0), palette ? 0x009933u : 0x19801Au);  // 25 -> 0, 128 -> 153, 26 -> 51
+        EXPECT_EQ(a.surface.At(1, 0), palette ? 0xFF6600u : 0xFF7F00u);  // 127 -> 102
     }
 }
 
