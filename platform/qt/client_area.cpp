@@ -112,14 +112,26 @@ constexpr int kTextPad = 4;
 
 void ClientArea::SetOverlay(const OVERLAY& overlay) {
     QRect before = textBox_ | barBox_;
+    QString text = QString::fromUtf8(overlay.text);
     overlay_ = overlay;
-    overlayText_ = QString::fromUtf8(overlay.text);
-    textBox_ = QRect();
-    if (!overlayText_.isEmpty()) {
-        QFontMetrics metrics(OverlayFont(*this));
-        QSize size = metrics.size(Qt::TextSingleLine, overlayText_) + QSize(2 * kTextPad, 2 * kTextPad);
-        textBox_ = QRect(QPoint(overlay.textAt.x, overlay.textAt.y), size);
+    // The text is laid out and drawn once when it changes, not at every repaint.
+    if (text != overlayText_ || textImage_.isNull() != text.isEmpty()) {
+        overlayText_ = text;
+        textImage_ = QImage();
+        if (!text.isEmpty()) {
+            static const QFont font = OverlayFont(*this);
+            QFontMetrics metrics(font);
+            QSize size = metrics.size(Qt::TextSingleLine, text) + QSize(2 * kTextPad, 2 * kTextPad);
+            textImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            textImage_.fill(QColor(0, 0, 0, 170));
+            QPainter p(&textImage_);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(textImage_.rect().adjusted(kTextPad, kTextPad, -kTextPad, -kTextPad),
+                       Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
     }
+    textBox_ = textImage_.isNull() ? QRect() : QRect(QPoint(overlay.textAt.x, overlay.textAt.y), textImage_.size());
     const RECT& b = overlay.bar;
     barBox_ = b.right > b.left && b.bottom > b.top ? QRect(b.left, b.top, b.right - b.left, b.bottom - b.top) : QRect();
     update(QRegion(before) | textBox_ | barBox_);
@@ -134,14 +146,7 @@ void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
         track.setWidth(lit);
         painter.fillRect(track, QColor(255, 255, 255, 220));
     }
-    if (!textBox_.isEmpty() && region.intersects(textBox_)) {
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillRect(textBox_, QColor(0, 0, 0, 170));
-        painter.setFont(OverlayFont(*this));
-        painter.setPen(Qt::white);
-        painter.drawText(textBox_.adjusted(kTextPad, kTextPad, -kTextPad, -kTextPad), Qt::AlignLeft | Qt::AlignVCenter,
-                         overlayText_);
-    }
+    if (!textBox_.isEmpty() && region.intersects(textBox_)) painter.drawImage(textBox_.topLeft(), textImage_);
 }
 
 // The buttons other than the left one, as their messages; false for the left one and others.

@@ -52,6 +52,7 @@ private:
     QSize shown_;  // the surface's size at the last repaint asked for
     OVERLAY overlay_{};
     QString overlayText_;
+    QImage textImage_;  // the text in its shaded box
     QRect textBox_, barBox_;
 };
 
