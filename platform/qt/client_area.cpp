@@ -65,33 +65,31 @@ ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
     setAcceptDrops(true);
 }
 
-void ClientArea::Copy(const gdi::DeviceSurface& surface, const QRect& rect) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* in = surface.pixels.data() + static_cast<std::size_t>(y) * surface.width;
-        auto* out = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x) out[x] = 0xFF000000u | in[x];
-    }
-}
-
 void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
     QRect whole(0, 0, surface.width, surface.height);
-    if (image_.size() != whole.size()) {
-        image_ = QImage(whole.size(), QImage::Format_RGB32);
-        Copy(surface, whole);
+    if (shown_ != whole.size()) {
+        shown_ = whole.size();
         update();
         return;
     }
     QRect changed = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) & whole;
-    if (changed.isEmpty()) return;
-    Copy(surface, changed);
-    update(changed);
+    if (!changed.isEmpty()) update(changed);
 }
 
+// Painted straight from the window's device surface, which the program draws into: no copy of
+// it is kept here. Its pixels are 0x00RRGGBB, which Qt takes as opaque RGB32.
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
+    QImage image;
+    if (window != nullptr && !window->surface.pixels.empty()) {
+        const gdi::DeviceSurface& surface = window->surface;
+        image = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width, surface.height,
+                       static_cast<qsizetype>(surface.width) * 4, QImage::Format_RGB32);
+    }
     for (const QRect& r : event->region()) {
-        QRect inside = r & image_.rect();
-        if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image_, inside);
+        QRect inside = r & image.rect();
+        if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image, inside);
         // Beyond the surface (its size not caught up yet): the window colour.
         for (const QRect& rest : QRegion(r).subtracted(inside)) painter.fillRect(rest, Qt::white);
     }

@@ -18,7 +18,7 @@ bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
 class ClientArea : public QWidget {
 public:
     ClientArea(HWND hwnd, QWidget* parent);
-    // `rect` of the surface changed: copy it and repaint just that part.
+    // `rect` of the surface changed: repaint just that part (from the surface itself).
     void Drawn(const gdi::DeviceSurface& surface, const RECT& rect);
     void Detach() { hwnd_ = 0; }
 
@@ -44,9 +44,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Copy(const gdi::DeviceSurface& surface, const QRect& rect);
     HWND hwnd_;
-    QImage image_;
+    QSize shown_;  // the surface's size at the last repaint asked for
 };
 
 class TopWindow : public QWidget {
