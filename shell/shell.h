@@ -64,6 +64,10 @@ extern char g_flicPath[kPathSize];  // the file Run plays
 // 1 once g_flicPath has been found to open as a FLIC; 0 before and after it was refused, when
 // nothing may be reported as loaded.
 extern std::int16_t g_flicLoaded;
+// 1 while g_flicPath is a file the user chose (command line, Open, a drop, Recent Files, a bus
+// peer's OpenUri) and Run has not yet put it into Recent Files; files reached by browsing the
+// folder never go there.
+extern std::int16_t g_flicChosen;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
 // 1 while the window covers the screen without frame or menu (F11); never saved.

@@ -76,7 +76,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
     if (!InitInstance(hPrevInstance, hInstance, nCmdShow)) return 0;
     const char* line = lpCmdLine != nullptr ? lpCmdLine : "";
     ParseCommandLine(line);
-    if (std::strlen(line) > 2) PostMessage(g_hwndMain, WM_COMMAND, IDM_RUN, 0);
+    if (std::strlen(line) > 2) {
+        g_flicChosen = 1;
+        PostMessage(g_hwndMain, WM_COMMAND, IDM_RUN, 0);
+    }
     if (g_topMost) {
         g_topMost = 0;
         PostMessage(g_hwndMain, WM_COMMAND, IDM_TOPMOST, 0);

@@ -11,8 +11,9 @@ void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK; in full screen it leaves fu
 void ToggleFullScreen(HWND hwnd);
 void FileDropped(HWND hwnd, HDROP drop);  // WM_DROPFILES: plays the first file dropped
 void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback
-// Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes).
-void PlayFileNext(HWND hwnd, const char* path);
+// Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes). `chosen`:
+// the user picked it (it goes into Recent Files), rather than reached it by browsing.
+void PlayFileNext(HWND hwnd, const char* path, bool chosen);
 void PlayPendingFile(HWND hwnd);  // after PlayFlic: starts the file PlayFileNext chose
 // Next File (step 1) and Previous File (-1): the neighbouring FLIC file of the folder.
 void StepFolder(HWND hwnd, int step);
@@ -21,7 +22,8 @@ void PlayRecentFile(HWND hwnd, int index);  // an item of Recent Files, as Next 
 // Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
 // its picture and sizes.
 bool IsFlic(const char* path);
-void NotAFlic(HWND hwnd);
+// The "Not a Flic file" box, naming the file and why it is none.
+void NotAFlic(HWND hwnd, const char* path);
 // File > Export as GIF: asks for a file name, then writes one pass of the animation as an
 // animated GIF at the window's width, with a progress dialog that can cancel it.
 void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
