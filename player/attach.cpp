@@ -22,7 +22,7 @@ HGLOBAL FlicPlayer::Attach(std::int16_t firstFrame, const RECT* rect, HDC dc) {
     if (flicWidth < 1 || flicHeight < 1) return 0;
     int w = rect->right - rect->left;
     xScale = static_cast<double>(w) / flicWidth;
-    yScale = xScale;
+    yScale = VerticalScale(w, flicWidth, aspect);
     double height = flicHeight * yScale;
     // Sizes that a signed 16-bit field cannot hold are refused, never wrapped.
     if (w < 0 || w > kMaxSize16 || height > kMaxSize16) return 0;

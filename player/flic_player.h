@@ -13,6 +13,13 @@
 
 class FlicPlayer;
 
+// How an animation pixel is shown: num / den times as tall as it is wide (1 / 1: square).
+struct PixelAspect {
+    int num = 1;
+    int den = 1;
+    bool Square() const { return num == den; }
+};
+
 class FlicFrame {
 public:
     FlicFrame();
@@ -61,6 +68,8 @@ public:
     std::int16_t curFrame{};  // index of the frame last read
     const char* path{};
     LONG curOffset{};  // file offset of the header of frame curFrame
+    // The vertical stretch Attach applies: yScale = xScale x num / den. Square by default.
+    PixelAspect aspect{};
 };
 
 extern FlicPlayer g_player;
@@ -74,13 +83,49 @@ extern HGLOBAL g_hFrameDib;
 // The keyboard shortcuts the program's message loops translate, the playback waits too; 0: none.
 extern HACCEL g_hAccel;
 
+// The vertical scale Attach uses at a width of `width`: width / flicWidth stretched by the
+// aspect, formed so that a square aspect gives exactly the horizontal scale.
+double VerticalScale(int width, int flicWidth, PixelAspect aspect);
 // The frame buffer's height at a width of `width`, as Attach works it out (the animation's
-// height times the width's scale, truncated); 0 for an animation without width.
-int PictureHeight(int width, int flicWidth, int flicHeight);
-// Where the picture goes in a client area: the largest uniform scale of the animation that fits
-// it, centred. In a client of the animation's shape that is the whole width from the top. The
-// client itself when nothing fits (an empty client or animation).
-RECT FitPicture(const RECT& client, int flicWidth, int flicHeight);
+// height times the vertical scale, truncated); 0 for an animation without width.
+int PictureHeight(int width, int flicWidth, int flicHeight, PixelAspect aspect = {});
+// Where the picture goes in a client area: the largest scale of the animation (its height
+// following from its width and the aspect) that fits it, centred. In a client of the
+// animation's shape that is the whole width from the top. The client itself when nothing fits
+// (an empty client or animation).
+RECT FitPicture(const RECT& client, int flicWidth, int flicHeight, PixelAspect aspect = {});
+
+// The view modes (the shell's View menu): all off, the picture is FitPicture's.
+extern std::int16_t g_correctAspect;  // 1: pixels shown at the file's aspect (FileAspect)
+extern std::int16_t g_integerFit;  // 1: the largest whole multiple that fits, else as FitPicture
+// In full screen, the picture at this many halves of its size (1: 0.5x, 2: 1x ...); 0: fitted.
+extern std::int16_t g_pictureHalves;
+// The window size in effect, in halves of the picture (2: 1x); 0: none. Each new file's window
+// is sized to it; a resize by the user ends it (WindowScaleFollows).
+extern std::int16_t g_windowHalves;
+// The pixel aspect a file was drawn for: an FLC header's aspect_dx : aspect_dy when both are
+// set (a ratio beyond 1:4 ... 4:1 is taken as square), else 6:5 for 320 x 200 and 640 x 400
+// (4:3 screens), else square.
+PixelAspect FileAspect(const FlicHeader& header);
+// The aspect the view shows a file at: FileAspect with Correct Aspect on, else square.
+PixelAspect ShownAspect(const FlicHeader& header);
+// Where the view puts the picture of a flicWidth x flicHeight animation shown at `aspect` in a
+// client: FitPicture, or a whole multiple with Integer Fit, or g_pictureHalves in full screen
+// (`fullScreen`) when that fits.
+RECT PlacePicture(const RECT& client, int flicWidth, int flicHeight, PixelAspect aspect, bool fullScreen);
+struct PictureExtent {
+    int width = 0;
+    int height = 0;
+};
+// The picture at `halves` halves of its size (a width of at least 1).
+PictureExtent PictureSize(int flicWidth, int flicHeight, PixelAspect aspect, int halves);
+// Sizes the window's client area to `halves` halves of the picture, as far as the work area
+// allows (the largest picture it can hold, the window moved onto it); not in full screen or
+// maximised. The size set is what WindowScaleFollows compares with.
+void SizeWindowToPicture(HWND hwnd, int flicWidth, int flicHeight, PixelAspect aspect, int halves);
+// A client size other than the one SizeWindowToPicture set (the user resized) ends the window
+// size in effect; full screen and a minimised window do not.
+void WindowScaleFollows(HWND hwnd);
 
 // Finding one's way in the animation. The stops are frames 0 ... header.frames - 1 (frame 0
 // at least); the ring frame shows frame 0's picture again and is no stop of its own.

@@ -66,6 +66,8 @@ void Reattach(const Stage& stage, const RECT& client) {
     _llseek(player.hFile, next, 0);
 }
 
+bool FullScreen(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) != 0; }
+
 // The picture follows the client area: a new fitted width makes a new frame buffer, a new
 // place alone moves it. An empty client (minimised) keeps the frame buffer as it is; once a
 // stop is asked for nothing more is shown, so the picture is left alone too.
@@ -74,8 +76,13 @@ void FollowClient(const Stage& stage) {
     RECT client;
     GetClientRect(stage.hwnd, &client);
     if (client.right - client.left < 1 || client.bottom - client.top < 1) return;
-    RECT fit = FitPicture(client, g_player.flicWidth, g_player.flicHeight);
-    if (fit.right - fit.left != g_player.bufWidth) {
+    WindowScaleFollows(stage.hwnd);
+    // A new aspect (Correct Aspect switched) is a new frame buffer at any width.
+    PixelAspect aspect = ShownAspect(g_player.header);
+    bool newAspect = aspect.num != g_player.aspect.num || aspect.den != g_player.aspect.den;
+    RECT fit = PlacePicture(client, g_player.flicWidth, g_player.flicHeight, aspect, FullScreen(stage.hwnd));
+    if (fit.right - fit.left != g_player.bufWidth || newAspect) {
+        g_player.aspect = aspect;
         Reattach(stage, fit);
     } else if (fit.left != g_player.destRect.left || fit.top != g_player.destRect.top) {
         g_player.destRect = fit;
@@ -193,7 +200,7 @@ void PlayPasses(const Stage& stage, std::int16_t frames) {
 // A normal window (captioned and not maximised) is made as tall as the picture at its client
 // width. Where the work area cannot hold that, the window first moves up, then shrinks until the
 // whole picture fits.
-void FitWindow(HWND hwnd, int flicWidth, int flicHeight) {
+void FitWindow(HWND hwnd, int flicWidth, int flicHeight, PixelAspect aspect) {
     if ((GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION || IsZoomed(hwnd)) return;
     RECT client, window, work;
     GetClientRect(hwnd, &client);
@@ -203,10 +210,10 @@ void FitWindow(HWND hwnd, int flicWidth, int flicHeight) {
     int frameHeight = (window.bottom - window.top) - client.bottom;
     int room = work.bottom - work.top - frameHeight;
     int width = client.right;
-    int height = PictureHeight(width, flicWidth, flicHeight);
+    int height = PictureHeight(width, flicWidth, flicHeight, aspect);
     if (height > room && room > 0) {
         RECT fitted = FitPicture(RECT{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(room)},
-                                 flicWidth, flicHeight);
+                                 flicWidth, flicHeight, aspect);
         width = fitted.right - fitted.left;
         height = fitted.bottom - fitted.top;
     }
@@ -222,7 +229,13 @@ void PlayFlic(HWND hwnd, const char* path) {
         g_seekTo = -1;
         return;
     }
-    FitWindow(hwnd, g_player.flicWidth, g_player.flicHeight);
+    g_player.aspect = ShownAspect(g_player.header);
+    // A window size in effect sizes the window to each file's picture; else it keeps its width.
+    if (g_windowHalves > 0) {
+        SizeWindowToPicture(hwnd, g_player.flicWidth, g_player.flicHeight, g_player.aspect, g_windowHalves);
+    } else {
+        FitWindow(hwnd, g_player.flicWidth, g_player.flicHeight, g_player.aspect);
+    }
     Stage stage{hwnd, GetDC(hwnd), ""};
     HDC hdc = stage.hdc;
     GetWindowText(hwnd, stage.title, sizeof stage.title);
@@ -230,7 +243,7 @@ void PlayFlic(HWND hwnd, const char* path) {
     g_captionFrame = -2;  // none set yet: the first look sets the caption while playing
     RECT client;
     GetClientRect(hwnd, &client);
-    client = FitPicture(client, g_player.flicWidth, g_player.flicHeight);
+    client = PlacePicture(client, g_player.flicWidth, g_player.flicHeight, g_player.aspect, FullScreen(hwnd));
     if (g_hFrameDib != 0) {
         GlobalFree(g_hFrameDib);
         g_hFrameDib = 0;

@@ -1,8 +1,8 @@
 // After playback the retained frame follows the client area as the live picture does. A new
-// fitted width gets a new block holding the same frame decoded again from the file at that
-// width, as a seek decodes it, so it is exactly what playback would draw there. Only when the
-// file can no longer be read is the block made from the animation pixels the old one holds
-// (exact when it was drawn at a scale of 1 or more).
+// fitted size gets a new block holding the same frame decoded again from the file at that size,
+// as a seek decodes it, so it is exactly what playback would draw there. Only when the file can
+// no longer be read is the block made from the animation pixels the old one holds (exact when it
+// was drawn at a scale of 1 or more).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,6 +14,8 @@ namespace {
 // The animation the retained frame shows; a later file that fails to open changes the player's.
 std::int16_t g_retainedWidth = 0;
 std::int16_t g_retainedHeight = 0;
+PixelAspect g_retainedFileAspect{};  // the file's own, for Correct Aspect switched later
+PixelAspect g_retainedAspect{};  // the one the block was drawn at
 std::int16_t g_retainedFrame = 0;  // the stop it shows
 char g_retainedPath[256] = "";  // its file; empty when its name did not fit
 
@@ -24,21 +26,26 @@ void Remember(const char* path) {
     g_retainedPath[length] = '\0';
 }
 
-// Opens `path` and decodes stop `frame` into a new block for `fit`, drawn on the window; the
-// block (unlocked) or 0, the player closed again either way. The animation must be the one
-// expected (sizes of 0: any), so a file changed meanwhile is not shown in another's place.
-HGLOBAL Decode(HWND hwnd, const char* path, std::int16_t frame, const RECT& fit, int width, int height) {
+// Opens `path` and decodes stop `frame` into a new block placed at `fit` (none: fitted to the
+// client), drawn on the window; the block (unlocked) or 0, the player closed again either way.
+// The animation must be the one expected (sizes of 0: any), so a file changed meanwhile is not
+// shown in another's place.
+HGLOBAL Decode(HWND hwnd, const char* path, std::int16_t frame, const RECT* fit, int width, int height) {
     FlicPlayer& player = g_player;
     if (path[0] == '\0' || player.Open(path) == 0) return 0;
     if (width > 0 && (player.flicWidth != width || player.flicHeight != height)) {
         player.Close();
         return 0;
     }
-    RECT place = fit;
-    if (width == 0) {
+    player.aspect = ShownAspect(player.header);
+    RECT place;
+    if (fit != nullptr) {
+        place = *fit;
+    } else {
         RECT client;
         GetClientRect(hwnd, &client);
-        place = FitPicture(client, player.flicWidth, player.flicHeight);
+        bool fullScreen = (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) != 0;
+        place = PlacePicture(client, player.flicWidth, player.flicHeight, player.aspect, fullScreen);
     }
     HDC hdc = GetDC(hwnd);
     BeginSeeking(player);
@@ -70,7 +77,7 @@ std::vector<int> SourcePositions(int count, double scale, int size, double oldSc
 }
 
 // A block `width` wide holding the old block's picture, or 0 when there is no memory for it.
-HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int height) {
+HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int height, PixelAspect aspect) {
     HGLOBAL block = g_player.AllocDib(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
     if (block == 0) return 0;
     auto* out = static_cast<BYTE*>(GlobalLock(block));
@@ -82,8 +89,10 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
     std::memcpy(out + kDibHeaderSize, old + kDibHeaderSize, kColorTableSize);
     double oldScale = static_cast<double>(oldWidth) / g_retainedWidth;
     double scale = static_cast<double>(width) / g_retainedWidth;
+    double oldRowScale = VerticalScale(oldWidth, g_retainedWidth, g_retainedAspect);
+    double rowScale = VerticalScale(width, g_retainedWidth, aspect);
     std::vector<int> cols = SourcePositions(g_retainedWidth, scale, width, oldScale, oldWidth);
-    std::vector<int> rows = SourcePositions(g_retainedHeight, scale, height, oldScale, oldHeight);
+    std::vector<int> rows = SourcePositions(g_retainedHeight, rowScale, height, oldRowScale, oldHeight);
     std::int32_t oldStride = oldWidth + RowPad(oldWidth);
     std::int32_t stride = width + RowPad(width);
     // Bottom-up rows: display row r is stored at height - 1 - r.
@@ -101,6 +110,8 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
 void FrameRetained(const FlicPlayer& player) {
     g_retainedWidth = player.flicWidth;
     g_retainedHeight = player.flicHeight;
+    g_retainedFileAspect = FileAspect(player.header);
+    g_retainedAspect = player.aspect;
     g_retainedFrame = ShownFrame(player);
     Remember(player.path);
 }
@@ -109,12 +120,11 @@ std::int16_t RetainedFrame() { return g_hFrameDib != 0 ? g_retainedFrame : -1; }
 
 BOOL ShowStill(HWND hwnd, const char* path) {
     if (g_playing || g_player.lpbmi != nullptr) return FALSE;
-    HGLOBAL block = Decode(hwnd, path, 0, RECT{}, 0, 0);
+    HGLOBAL block = Decode(hwnd, path, 0, nullptr, 0, 0);
     if (block == 0) return FALSE;
     if (g_hFrameDib != 0) GlobalFree(g_hFrameDib);
     g_hFrameDib = block;
-    g_retainedWidth = g_player.flicWidth;
-    g_retainedHeight = g_player.flicHeight;
+    FrameRetained(g_player);
     g_retainedFrame = 0;
     Remember(path);
     // Erased, so that a larger old picture does not stay beside the new one.
@@ -128,27 +138,31 @@ void FitRetainedFrame(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     if (client.right - client.left < 1 || client.bottom - client.top < 1) return;  // minimised
-    RECT fit = FitPicture(client, g_retainedWidth, g_retainedHeight);
+    WindowScaleFollows(hwnd);
+    PixelAspect aspect = g_correctAspect ? g_retainedFileAspect : PixelAspect{};
+    bool fullScreen = (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) != 0;
+    RECT fit = PlacePicture(client, g_retainedWidth, g_retainedHeight, aspect, fullScreen);
     int width = fit.right - fit.left;
-    int height = PictureHeight(width, g_retainedWidth, g_retainedHeight);
+    int height = PictureHeight(width, g_retainedWidth, g_retainedHeight, aspect);
     auto* old = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
     if (old == nullptr) return;
     const BITMAPINFOHEADER& header = reinterpret_cast<const BITMAPINFO*>(old)->bmiHeader;
     int oldWidth = static_cast<int>(header.biWidth);
     int oldHeight = static_cast<int>(header.biHeight);
-    if (width == oldWidth || oldWidth < 1 || oldHeight < 1 || height < 1) {
+    bool same = width == oldWidth && height == oldHeight;
+    if (same || oldWidth < 1 || oldHeight < 1 || height < 1) {
         GlobalUnlock(g_hFrameDib);
         // The same picture in a new place; one that cannot be made stays where it was.
-        if (width == oldWidth) g_player.destRect = fit;
+        if (same) g_player.destRect = fit;
         return;
     }
     GlobalUnlock(g_hFrameDib);
-    // Decoding again sets the player's sizes and place itself.
-    HGLOBAL block = Decode(hwnd, g_retainedPath, g_retainedFrame, fit, g_retainedWidth, g_retainedHeight);
+    // Decoding again sets the player's sizes, place and aspect itself.
+    HGLOBAL block = Decode(hwnd, g_retainedPath, g_retainedFrame, &fit, g_retainedWidth, g_retainedHeight);
     if (block == 0) {
         old = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
         if (old == nullptr) return;
-        block = Replaced(old, oldWidth, oldHeight, width, height);
+        block = Replaced(old, oldWidth, oldHeight, width, height, aspect);
         GlobalUnlock(g_hFrameDib);
         if (block == 0) return;
         g_player.bufWidth = static_cast<std::int16_t>(width);
@@ -158,4 +172,5 @@ void FitRetainedFrame(HWND hwnd) {
     }
     GlobalFree(g_hFrameDib);
     g_hFrameDib = block;
+    g_retainedAspect = aspect;
 }
