@@ -76,6 +76,7 @@ extern std::int16_t g_fullScreen;
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+extern std::int16_t g_startMaximized;  // Maximized=1 under [Position]: the window opens maximised
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -62,7 +62,7 @@ BOOL InitInstance(HINSTANCE hPrevInstance, HINSTANCE hInstance, int nCmdShow) {
     if (hwnd == 0) return FALSE;
     g_hwndMain = hwnd;
     g_hAccel = LoadAccelerators(hInstance, MAKEINTRESOURCE(IDR_ACCELERATORS));
-    ShowWindow(hwnd, nCmdShow);
+    ShowWindow(hwnd, g_startMaximized && hPrevInstance == 0 ? SW_SHOWMAXIMIZED : nCmdShow);
     UpdateWindow(hwnd);
     return TRUE;
 }

@@ -521,7 +521,8 @@ close_with ctrl+q
 
 step="next file and recent files"
 # PgDn and PgUp walk the folder by name (c9 before c10, round past the text file named like an
-# animation); File > Recent Files lists what played, and plays what is chosen from it.
+# animation); File > Recent Files lists what the user chose (not what browsing reached), and
+# plays what is chosen from it.
 mkdir "$work/browse"
 seed=1
 for name in a b c9 c10; do
@@ -551,13 +552,12 @@ xdotool key alt+f
 sleep 0.3
 xdotool key r
 sleep 0.3
-xdotool key 3  # c10, a, c9, b: the third
-shows c9
+xdotool key 1  # b, the file the command line gave: the only one chosen
+shows b
 expect_geometry "$x $y $w $h"
 close_with ctrl+q
 recent=$(sed -n '/^\[Recent\]/,/^\[/p' zoetrix.ini | grep '^File')
-[ "$recent" = "$(printf 'File%d=%s\n' 1 "$work/browse/c9.flc" 2 "$work/browse/c10.flc" 3 "$work/browse/a.flc" \
-  4 "$work/browse/b.flc")" ] || fail "[Recent] holds: $recent"
+[ "$recent" = "File1=$work/browse/b.flc" ] || fail "[Recent] holds: $recent"
 expect_ini 120 90 322 244 1 0
 
 step="export as gif"
