@@ -18,13 +18,17 @@ build: setup $(BUILD)/build.ninja
 run: build
 	./scripts/run-demo $(BUILD) $(SHARED_FLIC)
 
-test: build
+# The tests are built as CI builds them: a warning is an error.
+test: setup $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DZOETRIX_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja: | setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOETRIX_SANITIZE=ON -DZOETRIX_BENCH=OFF
 
 asan-test: setup $(ASAN_BUILD)/build.ninja
+	cmake -S . -B $(ASAN_BUILD) -DZOETRIX_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 

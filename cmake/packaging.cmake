@@ -83,11 +83,31 @@ if(man_outputs)
   add_custom_target(zoetrix_man_pages ALL DEPENDS ${man_outputs})
 endif()
 
+# What Debian asks of every package beside its programs: the copyright file (machine-readable)
+# and the changelog, compressed, in the package's documentation folder.
+set(zoetrix_doc ${CMAKE_INSTALL_DATADIR}/doc/zoetrix)
+install(FILES ${zoetrix_packaging}/debian/copyright DESTINATION ${zoetrix_doc})
+if(ZOETRIX_GZIP)
+  set(packed_changelog ${zoetrix_packaging_out}/changelog.gz)
+  add_custom_command(OUTPUT ${packed_changelog}
+    COMMAND ${CMAKE_COMMAND} -E copy ${zoetrix_packaging}/debian/changelog ${zoetrix_packaging_out}/changelog
+    COMMAND ${ZOETRIX_GZIP} -9nf ${zoetrix_packaging_out}/changelog
+    DEPENDS ${zoetrix_packaging}/debian/changelog
+    VERBATIM)
+  add_custom_target(zoetrix_changelog ALL DEPENDS ${packed_changelog})
+  install(FILES ${packed_changelog} DESTINATION ${zoetrix_doc})
+else()
+  install(FILES ${zoetrix_packaging}/debian/changelog DESTINATION ${zoetrix_doc})
+endif()
+# Who answers for the package: a packager building their own sets their name and address.
+set(ZOETRIX_MAINTAINER "Zoetrix developers <developers@zoetrix.example>"
+    CACHE STRING "The Maintainer field of the Debian package: a name and an address")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zoetrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zoetrix developers")
-set(CPACK_PACKAGE_CONTACT "Zoetrix developers")
+set(CPACK_PACKAGE_CONTACT "${ZOETRIX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for FLIC animations (FLI and FLC)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Zoetrix plays FLIC animations (FLI and FLC files) in a desktop\n"
@@ -98,7 +118,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "zoetrix-peer asks a running player over D-Bus; flicgen writes FLIC files.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zoetrix developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZOETRIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

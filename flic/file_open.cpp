@@ -1,16 +1,5 @@
 #include "player/flic_player.h"
 
-namespace {
-
-// speed x 1000 / 70 in signed 32-bit arithmetic: the product wraps as two's complement, the
-// division truncates toward zero.
-DWORD FliSpeedToMs(DWORD speed) {
-    auto product = static_cast<std::int32_t>(static_cast<DWORD>(speed) * 1000u);
-    return static_cast<DWORD>(product / 70);
-}
-
-}  // namespace
-
 int FlicPlayer::Open(const char* name) {
     Reset();
     hFile = _lopen(name, OF_READ);
@@ -18,27 +7,28 @@ int FlicPlayer::Open(const char* name) {
         hFile = 0;
         return 0;
     }
-    BYTE raw[kFlicHeaderSize];
-    if (_lread(hFile, raw, sizeof raw) != sizeof raw) {
+    BYTE raw[kFlicHeaderSize]{};
+    UINT got = _lread(hFile, raw, sizeof raw);
+    RecognisedHeader recognised;
+    if (got > sizeof raw || !RecogniseHeader(raw, got, recognised)) {
         Close();
         return 0;
     }
-    header = ParseFlicHeader(raw);
+    header = recognised.header;
+    variant = recognised.variant;
+    pixels = recognised.pixels;
+    sixBitColor256 = variant == FileVariant::Fli12;
+    frame.otherType = variant == FileVariant::Fli12 ? kShortHeaderFrameType : kFrameType;
+    frameDelay = 0;
     path = name;
     flicWidth = static_cast<std::int16_t>(header.width);
     flicHeight = static_cast<std::int16_t>(header.height);
-    if (header.magic == kFlcMagic) {
-        curOffset = static_cast<LONG>(header.oframe1);
-        return 1;
-    }
-    if (header.magic == kFliMagic) {
-        header.oframe1 = kFlicHeaderSize;
-        header.speed = FliSpeedToMs(header.speed);
-        curOffset = kFlicHeaderSize;
-        return 1;
-    }
-    Close();
-    return 0;
+    curOffset = static_cast<LONG>(header.oframe1);
+    _llseek(hFile, curOffset, 0);
+    ScanAudioTrack(*this);
+    // The header's speed is wrong in files with their own sound: a frame lasts one audio chunk.
+    if (audio.Present()) header.speed = static_cast<DWORD>(std::uint64_t{audio.firstSamples} * 1000 / audio.rate);
+    return 1;
 }
 
 int FlicPlayer::Close() {
@@ -50,6 +40,7 @@ int FlicPlayer::Close() {
 void FlicPlayer::Reset() {
     curFrame = 0;
     hFile = 0;
+    audio.Clear();
     Detach();
     hdc = 0;
 }

@@ -17,6 +17,25 @@ LONG BytesLeft(HFILE file) {
     return end - here;
 }
 
+// Reads the next top-level header, stepping over the audio chunks before it: their samples are
+// read for playback from the track (AudioTrack), so for frames they are only in the way. False
+// when fewer than 16 bytes are left.
+bool ReadFrameHeader(HFILE file, BYTE (&raw)[kFrameHeaderSize]) {
+    static_assert(kAudioHeaderSize == kFrameHeaderSize);
+    for (;;) {
+        if (_lread(file, raw, kFrameHeaderSize) != kFrameHeaderSize) return false;
+        if (ParseFrameHeader(raw).type != kAudioChunkType) return true;
+        // The size counts samples only; one past the file's end ends the frames too.
+        LONG left = BytesLeft(file);
+        DWORD samples = ParseAudioChunkHeader(raw).samples;
+        if (left < 0 || samples >= static_cast<DWORD>(left)) {
+            _llseek(file, 0, 2);
+            return false;
+        }
+        _llseek(file, static_cast<LONG>(samples), 1);
+    }
+}
+
 // The chunk data block, grown to at least n bytes. On a failed growth the old block is kept
 // (it is still the frame's buffer) and 0 is returned.
 HGLOBAL ChunkBuffer(HGLOBAL& hData, LONG n) {
@@ -35,7 +54,22 @@ using Decoder = void (*)(ByteView, FrameBuffer&);
 
 void DeltaFli(ByteView body, FrameBuffer& fb) { DoDeltaFli(body, fb); }
 
-Decoder DecoderOf(WORD type) {
+Decoder HiColourDecoderOf(WORD type) {
+    switch (type) {
+        case DTA_BRUN: return DoHiColourRun;
+        case BYTE_RUN: return DoHiColourByteRun;
+        case DTA_COPY:
+        case FLI_COPY: return DoHiColourCopy;
+        case DTA_LC:
+        case DELTA_FLC: return DoHiColourDelta;
+        case BLACK: return DoBlack;
+        default: return nullptr;
+    }
+}
+
+Decoder DecoderOf(const FrameBuffer& fb, WORD type) {
+    if (fb.HiColour()) return HiColourDecoderOf(type);
+    if (type == COLOR_256 && fb.sixBitColor256) return DoColor64;
     switch (type) {
         case COLOR_256: return DoColor256;
         case DELTA_FLC: return DoDeltaFlc;
@@ -58,7 +92,7 @@ LONG ChunkDataSize(DWORD size) {
 }  // namespace
 
 bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
-    Decoder decoder = DecoderOf(type);
+    Decoder decoder = DecoderOf(fb, type);
     if (decoder == nullptr) return false;
     // The one test that there is a frame buffer to decode into; the decoders rely on it.
     if (fb.Attached()) decoder(body, fb);
@@ -67,12 +101,14 @@ bool DecodeChunk(FrameBuffer& fb, WORD type, ByteView body) {
 
 int FlicFrame::Read(FlicPlayer& player, bool quiet) {
     BYTE raw[kFrameHeaderSize];
-    if (_lread(player.hFile, raw, sizeof raw) != sizeof raw) return 0;
+    if (!ReadFrameHeader(player.hFile, raw)) return 0;
     hdr = ParseFrameHeader(raw);
-    if (hdr.type != kFrameType) {
+    player.frameDelay = 0;
+    if (hdr.type != kFrameType && hdr.type != otherType) {
         if (!quiet) ReportInvalidFrameType();
         return 0;
     }
+    if (HasFrameDelays(player.variant)) player.frameDelay = hdr.delay;
     LONG n = ChunkDataSize(hdr.size);
     if (n == 0) return 0;
 
@@ -93,9 +129,9 @@ int FlicFrame::Read(FlicPlayer& player, bool quiet) {
 
 int FlicFrame::Skip(HFILE file) {
     BYTE raw[kFrameHeaderSize];
-    if (_lread(file, raw, sizeof raw) != sizeof raw) return 0;
+    if (!ReadFrameHeader(file, raw)) return 0;
     FrameHeader scratch = ParseFrameHeader(raw);
-    if (scratch.type != kFrameType) {
+    if (scratch.type != kFrameType && scratch.type != otherType) {
         ReportInvalidFrameType();
         return 0;
     }

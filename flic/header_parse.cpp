@@ -30,7 +30,8 @@ FrameHeader ParseFrameHeader(const BYTE (&b)[kFrameHeaderSize]) {
     h.size = U32(b + 0);
     h.type = U16(b + 4);
     h.chunks = static_cast<std::int16_t>(U16(b + 6));
-    std::memcpy(h.reserved, b + 8, sizeof h.reserved);
+    h.delay = U16(b + 8);
+    std::memcpy(h.reserved, b + 10, sizeof h.reserved);
     return h;
 }
 

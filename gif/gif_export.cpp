@@ -4,8 +4,8 @@
 #include <bitset>
 
 #include "gif/gif_stream.h"
+#include "gif/indexed_picture.h"
 #include "gif/player_frames.h"
-#include "gif/replaced_file.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -52,6 +52,7 @@ struct Rect {
 struct Decoder {
     OffscreenPlayer offscreen;
     FlicPlayer& player = offscreen.player;
+    IndexedPicture picture;  // the frame shown, as indices and colours
 
     GifExportError Open(const char* flicPath, const GifExportOptions& options) {
         if (!offscreen.Open(flicPath != nullptr ? flicPath : "")) return GifExportError::NotFlic;
@@ -62,6 +63,7 @@ struct Decoder {
         if (offscreen.Attach(client) == 0 || player.bufWidth <= 0 || player.bufHeight <= 0 ||
             static_cast<long>(player.bufWidth) * player.bufHeight > kMaxPixels)
             return GifExportError::NoMemory;
+        TakePicture(player, picture);
         return GifExportError::None;
     }
 
@@ -75,13 +77,14 @@ struct Decoder {
         if (n == 0) return true;
         if (!FrameLeft(player.hFile)) return false;
         player.NextFrame();
+        TakePicture(player, picture);
         return true;
     }
 
     Uses Used() const {
         std::array<bool, 256> seen{};  // plain stores: far cheaper per pixel than bitset::set
         for (int y = 0; y < player.bufHeight; ++y) {
-            const BYTE* row = DisplayRow(player, y);
+            const BYTE* row = picture.Row(y);
             for (int x = 0; x < player.bufWidth; ++x) seen[row[x]] = true;
         }
         Uses uses;
@@ -97,10 +100,10 @@ GifExportError GlobalTable(const char* flicPath, const GifExportOptions& options
                            std::size_t& used) {
     Decoder decoder;
     if (GifExportError e = decoder.Open(flicPath, options); e != GifExportError::None) return e;
-    Colours first = ColoursInEffect(decoder.player);
+    Colours first = decoder.picture.colours;
     Uses uses;
     for (int n = 0; n < decoder.Frames(options) && decoder.Next(n); ++n) {
-        if (ColoursInEffect(decoder.player) == first) uses |= decoder.Used();
+        if (decoder.picture.colours == first) uses |= decoder.Used();
     }
     RgbOfIndex rgb = RgbOf(first);
     table.clear();
@@ -122,7 +125,7 @@ struct GifExport::State {
 
     int frames = 0;
     int done = 0;
-    DWORD period = 0;
+    std::uint64_t elapsedMs = 0;  // where the frame being added starts: the periods before it
     int width = 0, height = 0;
     ColourTable global;
     std::size_t globalUsed = 0;  // entries of global that hold colours, not padding
@@ -216,7 +219,7 @@ struct GifExport::State {
         image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
         Uses changed, all;
         for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* row = DisplayRow(decoder.player, y);
+            const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
                 all.set(row[x]);
@@ -227,7 +230,7 @@ struct GifExport::State {
         ChooseTable(changed, all, slot);
         std::uint8_t* out = image.pixels.data();
         for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* row = DisplayRow(decoder.player, y);
+            const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
                 bool same = done > 0 && picture[at] == canvas[at];
@@ -246,16 +249,15 @@ struct GifExport::State {
     }
 
     bool AddFrame() {
-        const FlicPlayer& player = decoder.player;
-        rgb = RgbOf(ColoursInEffect(player));
+        rgb = RgbOf(decoder.picture.colours);
         for (int y = 0; y < height; ++y) {
-            const BYTE* row = DisplayRow(player, y);
+            const BYTE* row = decoder.picture.Row(y);
             std::uint32_t* out = &picture[static_cast<std::size_t>(y) * width];
             for (int x = 0; x < width; ++x) out[x] = rgb[row[x]];
         }
         Rect r = Changed();
         if (r.Empty()) return true;  // the frame before it is shown for longer
-        std::uint64_t startMs = static_cast<std::uint64_t>(done) * period;
+        std::uint64_t startMs = elapsedMs;
         if (!PutImage(startMs)) return false;
         MakeImage(r);
         imageStartMs = startMs;
@@ -291,11 +293,9 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
     s.canvas.assign(static_cast<std::size_t>(s.width) * s.height, 0);
     s.picture.assign(s.canvas.size(), 0);
     s.frames = s.decoder.Frames(options);
-    s.period = player.header.speed;
 
-    std::FILE* out = s.file.Create(gifPath != nullptr ? gifPath : "");
-    if (out == nullptr) return s.Fail(GifExportError::CannotCreate);
-    s.stream = std::make_unique<GifStream>(out);
+    if (!s.file.Begin(gifPath != nullptr ? gifPath : "")) return s.Fail(GifExportError::CannotCreate);
+    s.stream = std::make_unique<GifStream>(s.file);
     if (!s.stream->Start(s.width, s.height, s.global)) return s.Fail(GifExportError::CannotWrite);
     return 1;
 }
@@ -308,6 +308,7 @@ int GifExport::Step() {
         return 0;
     }
     if (!s.AddFrame()) return 0;
+    s.elapsedMs += FrameSpeed(s.decoder.player);  // its own period, or the header's
     ++s.done;
     return s.done < s.frames ? 1 : 0;
 }
@@ -318,7 +319,7 @@ int GifExport::Finish() {
     while (Step() != 0) {
     }
     if (!s.stream) return 0;
-    if (!s.PutImage(static_cast<std::uint64_t>(s.done) * s.period)) return 0;
+    if (!s.PutImage(s.elapsedMs)) return 0;
     bool ended = s.stream->End();
     s.stream.reset();
     if (!ended) return s.Fail(GifExportError::CannotWrite);

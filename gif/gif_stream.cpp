@@ -28,14 +28,14 @@ GifStream::~GifStream() {
 }
 
 int GifStream::Write(GifFileType* gif, const std::uint8_t* bytes, int length) {
-    auto* out = static_cast<std::FILE*>(gif->UserData);
+    auto* out = static_cast<ReplacedFile*>(gif->UserData);
     if (out == nullptr || length < 0) return 0;
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), out));
+    return out->Write(bytes, static_cast<std::size_t>(length)) ? length : 0;
 }
 
 bool GifStream::Start(int width, int height, const ColourTable& global) {
     int error = 0;
-    gif_ = EGifOpen(out_, Write, &error);
+    gif_ = EGifOpen(&out_, Write, &error);
     if (gif_ == nullptr) return false;
     EGifSetGifVersion(gif_, true);
     ColorMapObject* map = MapOf(global);
@@ -79,9 +79,9 @@ bool GifStream::Put(const GifImage& image) {
 bool GifStream::End() {
     if (gif_ == nullptr) return false;
     // Writes the trailer through Write and frees giflib's state; a stream made by EGifOpen is
-    // not closed by it (the FILE is its owner's). Write errors show in the FILE's error flag.
+    // not closed by it (the file is its owner's). A write error also fails the file's Commit.
     int error = 0;
     bool ok = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
-    return ok && std::ferror(out_) == 0;
+    return ok;
 }

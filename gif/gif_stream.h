@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "platform/win16.h"
 
 struct GifFileType;
 
@@ -21,7 +22,7 @@ struct GifImage {
 
 class GifStream {
 public:
-    explicit GifStream(std::FILE* out) : out_(out) {}
+    explicit GifStream(ReplacedFile& out) : out_(out) {}
     ~GifStream();
     GifStream(const GifStream&) = delete;
     GifStream& operator=(const GifStream&) = delete;
@@ -29,11 +30,11 @@ public:
     // The logical screen, the global colour table and a loop that repeats forever.
     bool Start(int width, int height, const ColourTable& global);
     bool Put(const GifImage& image);
-    // The trailer; the FILE stays open for its owner.
+    // The trailer; the file stays open for its owner to commit.
     bool End();
 
 private:
     static int Write(GifFileType* gif, const std::uint8_t* bytes, int length);
-    std::FILE* out_;
+    ReplacedFile& out_;
     GifFileType* gif_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "gif/player_frames.h"
 
 #include <algorithm>
+#include <cstring>
 
 Colours ColoursInEffect(const FlicPlayer& player) {
     Colours rgb{};
@@ -20,6 +21,29 @@ Colours ColoursInEffect(const FlicPlayer& player) {
             rgb[3 * i] = quad[2];
             rgb[3 * i + 1] = quad[1];
             rgb[3 * i + 2] = quad[0];
+        }
+    }
+    return rgb;
+}
+
+std::vector<BYTE> RgbPixels(const FlicPlayer& player) {
+    int width = std::max<int>(player.bufWidth, 0);
+    int height = std::max<int>(player.bufHeight, 0);
+    std::vector<BYTE> rgb(static_cast<std::size_t>(width) * height * 3);
+    Colours colours{};
+    if (!player.HiColour()) colours = ColoursInEffect(player);
+    BYTE* out = rgb.data();
+    for (int r = 0; r < height; ++r) {
+        const BYTE* row = DisplayRow(player, r);
+        if (row == nullptr) break;
+        for (int c = 0; c < width; ++c, out += 3) {
+            if (player.HiColour()) {  // blue, green, red, 0
+                out[0] = row[4 * c + 2];
+                out[1] = row[4 * c + 1];
+                out[2] = row[4 * c];
+            } else {
+                std::memcpy(out, &colours[3 * row[c]], 3);
+            }
         }
     }
     return rgb;

@@ -44,10 +44,10 @@ HGLOBAL OffscreenPlayer::Attach(const OffscreenClient& client) {
 
 std::vector<BYTE> TopDownPixels(const FrameBuffer& fb) {
     std::vector<BYTE> pixels;
-    pixels.reserve(static_cast<std::size_t>(fb.bufWidth > 0 ? fb.bufWidth : 0) * (fb.bufHeight > 0 ? fb.bufHeight : 0));
+    pixels.reserve(static_cast<std::size_t>(fb.RowBytes() > 0 ? fb.RowBytes() : 0) * (fb.bufHeight > 0 ? fb.bufHeight : 0));
     for (int r = 0; r < fb.bufHeight; ++r) {
         const BYTE* row = DisplayRow(fb, r);
-        if (row != nullptr) pixels.insert(pixels.end(), row, row + fb.bufWidth);
+        if (row != nullptr) pixels.insert(pixels.end(), row, row + fb.RowBytes());
     }
     return pixels;
 }

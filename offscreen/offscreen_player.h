@@ -50,5 +50,5 @@ public:
     HGLOBAL block = 0;
 };
 
-// Top-down display rows of bufWidth bytes, without the row padding.
+// Top-down display rows of RowBytes() bytes (bufWidth pixels), without the row padding.
 std::vector<BYTE> TopDownPixels(const FrameBuffer& fb);

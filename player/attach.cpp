@@ -28,7 +28,7 @@ HGLOBAL FlicPlayer::Attach(std::int16_t firstFrame, const RECT* rect, HDC dc) {
     if (w < 0 || w > kMaxSize16 || height > kMaxSize16) return 0;
     bufWidth = static_cast<std::int16_t>(w);
     bufHeight = static_cast<std::int16_t>(height);
-    rowPad = RowPad(bufWidth);
+    rowPad = HiColour() ? 0 : RowPad(bufWidth);  // 32-bit rows are whole words already
 
     hDib = AllocDib(bufWidth, bufHeight);
     if (hDib == 0) return 0;

@@ -40,6 +40,7 @@ public:
 
     HGLOBAL hData{};  // one frame's chunk data; grows, never shrinks
     FrameHeader hdr{};  // header of the frame last read
+    WORD otherType = kFrameType;  // a frame type accepted besides kFrameType (set by Open)
 };
 
 class FlicPlayer : public FrameBuffer {
@@ -67,9 +68,12 @@ public:
     FlicFrame frame{};
     std::int16_t curFrame{};  // index of the frame last read
     const char* path{};
-    LONG curOffset{};  // file offset of the header of frame curFrame
+    LONG curOffset{};  // file offset of the header of frame curFrame (or of its audio chunks)
+    FileVariant variant{FileVariant::Flc};  // set by Open
+    WORD frameDelay{};  // the period in ms that frame curFrame carries itself; 0: the header's
     // The vertical stretch Attach applies: yScale = xScale x num / den. Square by default.
     PixelAspect aspect{};
+    AudioTrack audio{};  // the file's own sound, read by Open; empty for most files
 };
 
 extern FlicPlayer g_player;
@@ -138,8 +142,12 @@ inline constexpr int kMaxRateShift = 3;
 
 std::int16_t FrameStops(const FlicPlayer& player);  // header.frames, at least 1
 std::int16_t ShownFrame(const FlicPlayer& player);  // the stop on screen: curFrame, 0 for the ring
-// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0).
+// The period in ms between frames at a rate of 2^rateShift (the file's own speed for 0), at most
+// kMaxFramePeriod: a deadline that far ahead still compares right on the wrapping clock.
+inline constexpr DWORD kMaxFramePeriod = 0x7FFFFFFF;
 DWORD FramePeriod(DWORD speed, int rateShift);
+// The period in ms of the frame shown: its own delay where it carries one, else the header's.
+DWORD FrameSpeed(const FlicPlayer& player);
 
 // The seeking a playback does, also for tools that drive the player as playback does:
 // BeginSeeking after Open and before Attach; SeekingAttached after every Attach (exact when it

@@ -73,6 +73,7 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact) {
     s.frame = player.curFrame;
     s.offset = player.curOffset;
     s.next = _llseek(player.hFile, 0, 1);
+    s.delay = player.frameDelay;
     if (size > 0) {
         s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
         void* to = s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr;
@@ -106,6 +107,7 @@ bool FrameSnapshots::Restore(FlicPlayer& player, const FrameSnapshot* s) const {
         if (player.colorUse == DIB_PAL_COLORS) PutPalette(player, origin_);
         _llseek(player.hFile, static_cast<LONG>(player.header.oframe1), 0);
         player.curFrame = -1;
+        player.frameDelay = 0;
         player.curOffset = static_cast<LONG>(player.header.oframe1);
         return true;
     }
@@ -118,6 +120,7 @@ bool FrameSnapshots::Restore(FlicPlayer& player, const FrameSnapshot* s) const {
     std::memcpy(player.lpColors, s->colors, sizeof s->colors);
     if (player.colorUse == DIB_PAL_COLORS) PutPalette(player, s->palette);
     _llseek(player.hFile, s->next, 0);
+    player.frameDelay = s->delay;
     player.curFrame = s->frame;
     player.curOffset = s->offset;
     return true;

@@ -24,6 +24,7 @@ struct FrameSnapshot {
     std::int16_t frame = 0;
     LONG offset = 0;  // curOffset of the frame
     LONG next = 0;  // the file position after it
+    WORD delay = 0;  // its frameDelay
     HGLOBAL hPixels = 0;  // stride x bufHeight bytes
     BYTE colors[kColorTableSize]{};
     PaletteState palette;

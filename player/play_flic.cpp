@@ -129,17 +129,26 @@ bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     return seeked;
 }
 
-// Deadlines compare as unsigned 32-bit tick counts.
-bool Before(DWORD deadline) { return GetTickCount() < deadline; }
+// Time to a deadline on the wrapping 32-bit clock; at or below 0 once it has passed. Periods stay
+// below 2^31 ms, so the difference read as signed is always the right side of the wrap.
+LONG Remaining(DWORD deadline) { return static_cast<LONG>(deadline - GetTickCount()); }
 
-DWORD TimeLeft(DWORD deadline) {
-    if (g_paused) return INFINITE;
-    DWORD now = GetTickCount();
-    return now < deadline ? deadline - now : 0;
+// A stop waits out at most this much of a period, so that a header's period of days does not keep
+// Stop, Close or the next file waiting; shorter periods run to their deadline as before.
+constexpr LONG kLongestStopWaitMs = 1000;
+
+LONG WaitLeft(DWORD deadline) {
+    LONG left = Remaining(deadline);
+    if (left <= 0 || (g_stopRequest && left > kLongestStopWaitMs)) return 0;
+    return left;
 }
 
+bool Before(DWORD deadline) { return WaitLeft(deadline) > 0; }
+
+DWORD TimeLeft(DWORD deadline) { return g_paused ? INFINITE : static_cast<DWORD>(WaitLeft(deadline)); }
+
 // Taken at each deadline, so a new rate holds from the next frame.
-DWORD Period() { return FramePeriod(g_player.header.speed, g_rateShift); }
+DWORD Period() { return FramePeriod(FrameSpeed(g_player), g_rateShift); }
 
 // Before a frame: ends at the deadline unless paused, one message per look at the clock. True
 // when a step or seek ended it: that frame is now the one shown.

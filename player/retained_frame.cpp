@@ -93,13 +93,19 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
     double rowScale = VerticalScale(width, g_retainedWidth, aspect);
     std::vector<int> cols = SourcePositions(g_retainedWidth, scale, width, oldScale, oldWidth);
     std::vector<int> rows = SourcePositions(g_retainedHeight, rowScale, height, oldRowScale, oldHeight);
-    std::int32_t oldStride = oldWidth + RowPad(oldWidth);
-    std::int32_t stride = width + RowPad(width);
+    int bytes = g_player.PixelBytes();
+    std::int32_t oldStride = oldWidth * bytes + (bytes == 1 ? RowPad(oldWidth) : 0);
+    std::int32_t stride = width * bytes + (bytes == 1 ? RowPad(width) : 0);
     // Bottom-up rows: display row r is stored at height - 1 - r.
     for (int r = 0; r < height; ++r) {
         const BYTE* src = old + kDibPixelOffset + (oldHeight - 1 - rows[static_cast<std::size_t>(r)]) * oldStride;
         BYTE* dst = out + kDibPixelOffset + (height - 1 - r) * stride;
-        for (int c = 0; c < width; ++c) dst[c] = src[cols[static_cast<std::size_t>(c)]];
+        if (bytes == 1) {
+            for (int c = 0; c < width; ++c) dst[c] = src[cols[static_cast<std::size_t>(c)]];
+        } else {
+            for (int c = 0; c < width; ++c)
+                std::memcpy(dst + bytes * c, src + bytes * cols[static_cast<std::size_t>(c)], static_cast<std::size_t>(bytes));
+        }
     }
     GlobalUnlock(block);
     return block;
@@ -150,7 +156,9 @@ void FitRetainedFrame(HWND hwnd) {
     int oldWidth = static_cast<int>(header.biWidth);
     int oldHeight = static_cast<int>(header.biHeight);
     bool same = width == oldWidth && height == oldHeight;
-    if (same || oldWidth < 1 || oldHeight < 1 || height < 1) {
+    // A block of another depth than the player's would be read with the wrong rows.
+    bool sameDepth = header.biBitCount == 8 * g_player.PixelBytes();
+    if (same || oldWidth < 1 || oldHeight < 1 || height < 1 || !sameDepth) {
         GlobalUnlock(g_hFrameDib);
         // The same picture in a new place; one that cannot be made stays where it was.
         if (same) g_player.destRect = fit;
@@ -167,7 +175,7 @@ void FitRetainedFrame(HWND hwnd) {
         if (block == 0) return;
         g_player.bufWidth = static_cast<std::int16_t>(width);
         g_player.bufHeight = static_cast<std::int16_t>(height);
-        g_player.rowPad = RowPad(width);
+        g_player.rowPad = g_player.HiColour() ? 0 : RowPad(width);
         g_player.destRect = fit;
     }
     GlobalFree(g_hFrameDib);

@@ -18,9 +18,12 @@ std::int16_t ShownFrame(const FlicPlayer& player) {
 
 DWORD FramePeriod(DWORD speed, int rateShift) {
     rateShift = std::clamp(rateShift, kMinRateShift, kMaxRateShift);
-    if (rateShift >= 0) return speed >> rateShift;
-    std::uint64_t slower = static_cast<std::uint64_t>(speed) << -rateShift;
-    return static_cast<DWORD>(std::min<std::uint64_t>(slower, 0xFFFFFFFFu));
+    std::uint64_t period = rateShift >= 0 ? std::uint64_t{speed} >> rateShift : std::uint64_t{speed} << -rateShift;
+    return static_cast<DWORD>(std::min<std::uint64_t>(period, kMaxFramePeriod));
+}
+
+DWORD FrameSpeed(const FlicPlayer& player) {
+    return player.frameDelay != 0 ? player.frameDelay : player.header.speed;
 }
 
 void BeginSeeking(FlicPlayer& player) {

@@ -4,16 +4,6 @@
 
 namespace {
 
-// A single line skip over more lines than this ends the band: the gap is not redrawn.
-constexpr int kBandGap = 10;
-
-void DrawBand(const FrameBuffer& fb, const RedrawRect& rect) {
-    int width = rect.maxCol - rect.minCol;
-    // One row below the lowest line's first row, and at least every copy row the lines wrote.
-    int height = std::max(rect.maxRow - rect.minRow + 2, rect.endRow - rect.minRow);
-    if (width > 0 && height > 0) DrawRectangle(fb, rect.minCol, rect.minRow, width, height);
-}
-
 struct LineStart {
     bool decode = false;  // the opcode words ended in a packet count
     int packetCount = 0;
@@ -40,8 +30,8 @@ LineStart ReadOpcodes(ByteReader& reader, FrameBuffer& fb, int& y, RedrawRect& r
             case 3: {
                 int lines = -static_cast<std::int16_t>(word);
                 y += lines;
-                if (lines > kBandGap) {
-                    DrawBand(fb, rect);
+                if (lines > kFlcBandGap) {
+                    DrawFlcBand(fb, rect);
                     rect = EmptyRedrawRect(fb);
                 }
                 break;
@@ -86,5 +76,5 @@ void DoDeltaFlc(ByteView body, FrameBuffer& fb) {
         if (reader.overrun() || y >= fb.flicHeight) break;
         if (start.decode) DecodeLine(reader, fb, y, start, rect);
     }
-    DrawBand(fb, rect);
+    DrawFlcBand(fb, rect);
 }

@@ -6,6 +6,12 @@ RedrawRect EmptyRedrawRect(const FrameBuffer& fb) {
     return {fb.bufWidth, -1, fb.bufHeight, -1, -1};
 }
 
+void DrawFlcBand(const FrameBuffer& fb, const RedrawRect& rect) {
+    int width = rect.maxCol - rect.minCol;
+    int height = std::max(rect.maxRow - rect.minRow + 2, rect.endRow - rect.minRow);
+    if (width > 0 && height > 0) DrawRectangle(fb, rect.minCol, rect.minRow, width, height);
+}
+
 DeltaLine::DeltaLine(FrameBuffer& fb, int y)
     : fb_(fb), y_(y), rowIndex_(fb.rowStart[y]), placer_(fb, y) {}
 

@@ -19,6 +19,13 @@ struct RedrawRect {
 };
 RedrawRect EmptyRedrawRect(const FrameBuffer& fb);
 
+// DELTA_FLC bands: a single line skip over more lines than this ends the band, so the gap is
+// not redrawn.
+inline constexpr int kFlcBandGap = 10;
+// Draws a band's rectangle: one row below the lowest line's first row, and at least every copy
+// row the lines wrote. Nothing for an empty one.
+void DrawFlcBand(const FrameBuffer& fb, const RedrawRect& rect);
+
 class DeltaLine {
   public:
     // Animation line y, 0 <= y < flicHeight.

@@ -21,10 +21,12 @@ void WriteIndexTable(BYTE* colors) {
 }
 
 HGLOBAL FrameBuffer::AllocDib(std::int16_t width, std::int16_t height) {
-    std::int32_t pad = RowPad(width);
-    // Sign-extended 16-bit sizes: the product always fits in 32 bits.
-    std::int32_t size = (std::int32_t{width} + pad) * std::int32_t{height} + kDibPixelOffset;
-    if (size < kDibPixelOffset) return 0;  // a negative size is no frame buffer
+    int bytes = PixelBytes();
+    std::int32_t row = std::int32_t{width} * bytes + (bytes == 1 ? RowPad(width) : 0);
+    // Sign-extended 16-bit sizes: the product always fits in 64 bits, and a 32-bit one is
+    // checked by the heap's bound.
+    std::int64_t size = std::int64_t{row} * std::int32_t{height} + kDibPixelOffset;
+    if (size < kDibPixelOffset || size > 0x7FFFFFFF) return 0;  // a negative size is no frame buffer
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<DWORD>(size));
     if (block == 0) return 0;
     auto* p = static_cast<BYTE*>(GlobalLock(block));
@@ -36,10 +38,10 @@ HGLOBAL FrameBuffer::AllocDib(std::int16_t width, std::int16_t height) {
     Put32(p + 4, static_cast<std::uint32_t>(std::int32_t{width}));
     Put32(p + 8, static_cast<std::uint32_t>(std::int32_t{height}));
     Put16(p + 12, 1);
-    Put16(p + 14, 8);
+    Put16(p + 14, static_cast<std::uint16_t>(8 * bytes));
     Put32(p + 16, BI_RGB);
     std::memset(p + 20, 0, 12);
-    Put32(p + 32, 256);
+    Put32(p + 32, bytes == 1 ? 256 : 0);
     Put32(p + 36, 0);
     WriteIndexTable(p + kDibHeaderSize);
     GlobalUnlock(block);

@@ -14,6 +14,14 @@
 #include "platform/win16.h"
 #include "render/byte_reader.h"
 
+// The file's pixels: colour indices, or hi-colour words (little-endian 0RRRRRGGGGGBBBBB and
+// RRRRRGGGGGGBBBBB) or byte triples (blue, green, red).
+enum class PixelFormat : std::uint8_t { Indexed, Rgb555, Rgb565, Bgr24 };
+
+// Hi-colour frame buffers hold 32-bit pixels (blue, green, red, 0: the device surface's own
+// order), so drawing copies rows and every depth decodes into one layout.
+inline constexpr int kHiColourPixelBytes = 4;
+
 // What the chunk decoders may touch of the player record: the frame buffer and its pointers,
 // the sizes, the scale tables, where and how it is drawn, and the animation's palette. The
 // player record is one of these (the file, the header and the frame position are not).
@@ -43,11 +51,18 @@ struct FrameBuffer {
     std::int16_t* rowStart{};  // flicHeight + 1 entries used
     std::int16_t* colRepeat{};  // flicWidth entries used
     std::int16_t* rowRepeat{};  // flicHeight entries used
+    PixelFormat pixels{PixelFormat::Indexed};  // the file's, set by Open
+    bool sixBitColor256{};  // COLOR_256 components are 0 ... 63, as COLOR_64's (12-byte-header files)
     // RGB devices: the colour-table entries whose colour a palette chunk of the frame being
     // decoded changed, one bit each. The screen keeps the old colours until they are drawn again.
     std::array<std::uint64_t, 4> changedColours{};
 
-    std::int32_t stride() const { return bufWidth + rowPad; }
+    bool HiColour() const { return pixels != PixelFormat::Indexed; }
+    // Bytes per frame buffer pixel: 1, or kHiColourPixelBytes for hi-colour files.
+    int PixelBytes() const { return HiColour() ? kHiColourPixelBytes : 1; }
+    // Bytes of one row's pixels, and of one row with its padding.
+    std::int32_t RowBytes() const { return std::int32_t{bufWidth} * PixelBytes(); }
+    std::int32_t stride() const { return RowBytes() + rowPad; }
     // Whether the four scale tables exist (BuildScaleTables ran to the end).
     bool ScaleTablesBuilt() const {
         return colStart != nullptr && rowStart != nullptr && colRepeat != nullptr && rowRepeat != nullptr;
@@ -58,7 +73,8 @@ struct FrameBuffer {
     void PointInto(BYTE* block);
     void Detach();
 
-    // A new frame buffer block of width x height (unlocked), or 0.
+    // A new frame buffer block of width x height (unlocked), or 0: 8-bit, or 32-bit for a
+    // hi-colour file (the colour table is there too, unused, so the pixels start at 1064 alike).
     HGLOBAL AllocDib(std::int16_t width, std::int16_t height);
     // The four tables from flicWidth, flicHeight, xScale and yScale; 0 when one cannot be had.
     int BuildScaleTables();
@@ -76,7 +92,7 @@ void WriteIndexTable(BYTE* colors);
 // Bytes of one frame-buffer row: width brought up to a multiple of 4.
 inline constexpr std::int32_t RowPad(std::int32_t width) { return width % 4 == 0 ? 0 : 4 - width % 4; }
 
-// Display row r of the attached frame buffer, bufWidth bytes; null when r is not a row of it.
+// Display row r of the attached frame buffer, RowBytes() bytes; null when r is not a row of it.
 // Every pixel write goes through a row so that nothing can wrap into the next row.
 BYTE* DisplayRow(const FrameBuffer& fb, int r);
 
@@ -112,7 +128,7 @@ inline void FillClipped(BYTE* row, int bufWidth, int col, int count, BYTE value)
     if (count > 0) FillBytes(row + col, static_cast<std::size_t>(count), value);
 }
 
-// Copies display row r into display rows r + 1 ... r + repeat - 1, bufWidth bytes each by one
+// Copies display row r into display rows r + 1 ... r + repeat - 1, RowBytes() each by one
 // block copy; rows past the bottom of the frame buffer are not written. Nothing when r is not
 // a row of the frame buffer or repeat <= 1.
 void RepeatDisplayRow(const FrameBuffer& fb, int r, int repeat);
@@ -142,3 +158,10 @@ void DoByteRun(ByteView body, FrameBuffer& fb);
 void DoCopy(ByteView body, FrameBuffer& fb);
 std::int16_t DoDeltaFli(ByteView body, FrameBuffer& fb);  // what SetDIBitsToDevice returned
 void DoDeltaFlc(ByteView body, FrameBuffer& fb);
+// The pixel chunks of hi-colour files (fb.pixels not Indexed), into the 32-bit frame buffer:
+// DTA_BRUN, BYTE_RUN (runs over the pixels' bytes), DTA_COPY and FLI_COPY (rows padded to an even
+// number of pixels), DTA_LC and DELTA_FLC (line words and pixel packets).
+void DoHiColourRun(ByteView body, FrameBuffer& fb);
+void DoHiColourByteRun(ByteView body, FrameBuffer& fb);
+void DoHiColourCopy(ByteView body, FrameBuffer& fb);
+void DoHiColourDelta(ByteView body, FrameBuffer& fb);

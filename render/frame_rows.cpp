@@ -26,6 +26,6 @@ void RepeatDisplayRow(const FrameBuffer& fb, int r, int repeat) {
     for (int k = 1; k < repeat; ++k) {
         BYTE* copy = DisplayRow(fb, r + k);
         if (copy == nullptr) break;
-        hmemcpy(copy, first, fb.bufWidth);
+        hmemcpy(copy, first, fb.RowBytes());
     }
 }

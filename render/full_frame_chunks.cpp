@@ -6,7 +6,7 @@ void DoBlack(ByteView, FrameBuffer& fb) {
     // Row by row, so the padding at the end of each row keeps its bytes.
     for (int r = 0; r < fb.bufHeight; ++r) {
         BYTE* row = DisplayRow(fb, r);
-        if (row != nullptr) std::memset(row, 0, static_cast<std::size_t>(fb.bufWidth));
+        if (row != nullptr) std::memset(row, 0, static_cast<std::size_t>(fb.RowBytes()));
     }
     DrawWholeFrame(fb);
 }

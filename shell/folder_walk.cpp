@@ -8,10 +8,6 @@
 
 namespace {
 
-// A folder holding more names than this is walked as if it held only the first ones listed,
-// so that one key press stays within a fraction of a second and a few megabytes.
-constexpr std::size_t kMaxNames = 200000;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned char Folded(char c) {
@@ -42,19 +38,67 @@ std::string FolderOf(const char* path) {
     return slash == nullptr ? std::string() : std::string(path, slash + 1);
 }
 
-// The names of the folder's files (not its sub-folders) whose full paths fit a path buffer.
-std::vector<std::string> FileNames(const std::string& folder) {
-    std::vector<std::string> names;
+// A name counts when it ends in a FLIC extension (any case) and is a regular file whose path
+// fits a path buffer. Devices, FIFOs and other names are never opened.
+bool Counts(const std::string& folder, const _finddata_t& entry) {
+    if (entry.attrib != 0) return false;  // a folder, a device, a FIFO
+    std::size_t length = std::strlen(entry.name);
+    if (folder.size() + length >= static_cast<std::size_t>(kPathSize) || length < 4) return false;
+    const char* dot = entry.name + length - 4;
+    if (*dot != '.') return false;
+    char ext[4] = {};
+    for (int i = 0; i < 3; ++i) ext[i] = static_cast<char>(Folded(dot[1 + i]));
+    for (const char* flic : {"fli", "flc", "flx", "flh", "flt", "cel"})
+        if (std::memcmp(ext, flic, 3) == 0) return true;
+    return false;
+}
+
+// The order a step tries names in: those after the current one (before it, stepping back), then
+// round from the other end, the current name itself last.
+struct WalkOrder {
+    std::string own;
+    bool forward;
+    bool operator()(const std::string& a, const std::string& b) const {
+        int ga = Group(a);
+        int gb = Group(b);
+        if (ga != gb) return ga < gb;
+        int c = NaturalCompare(a.c_str(), b.c_str());
+        return forward ? c < 0 : c > 0;
+    }
+    int Group(const std::string& name) const {
+        int c = NaturalCompare(name.c_str(), own.c_str());
+        return (forward ? c > 0 : c < 0) ? 0 : 1;
+    }
+};
+
+constexpr std::size_t kFirstRound = 32;
+
+// The first `room` counting names of the folder in walk order, past `after` when given, in that
+// order. One pass over the folder, keeping only the best `room`: however many names the folder
+// holds and whatever order it lists them in, the nearest ones are the ones kept.
+std::vector<std::string> NearestNames(const std::string& folder, const WalkOrder& order, const std::string* after,
+                                      std::size_t room) {
+    std::vector<std::string> best;  // a heap whose top is the worst name kept
     _finddata_t entry{};
-    std::intptr_t search = _findfirst((folder + "*").c_str(), &entry);
-    if (search == -1) return names;
+    std::intptr_t search = _findfirst((folder + "*.*").c_str(), &entry);
+    if (search == -1) return best;
+    std::string name;
     do {
-        if ((entry.attrib & _A_SUBDIR) != 0) continue;
-        if (folder.size() + std::strlen(entry.name) >= static_cast<std::size_t>(kPathSize)) continue;
-        names.emplace_back(entry.name);
-    } while (names.size() < kMaxNames && _findnext(search, &entry) == 0);
+        if (!Counts(folder, entry)) continue;
+        name.assign(entry.name);
+        if (after != nullptr && !order(*after, name)) continue;
+        if (best.size() == room) {
+            if (!order(name, best.front())) continue;
+            std::pop_heap(best.begin(), best.end(), order);
+            best.back() = name;
+        } else {
+            best.push_back(name);
+        }
+        std::push_heap(best.begin(), best.end(), order);
+    } while (_findnext(search, &entry) == 0);
     _findclose(search);
-    return names;
+    std::sort_heap(best.begin(), best.end(), order);
+    return best;
 }
 
 }  // namespace
@@ -82,22 +126,20 @@ BOOL FindFolderFlic(const char* current, int step, char* found) {
     std::string folder = FolderOf(current);
     std::string own = current + folder.size();
     if (own.empty()) return FALSE;
-    std::vector<std::string> names = FileNames(folder);
-    if (names.empty()) return FALSE;
-    auto less = [](const std::string& a, const std::string& b) { return NaturalCompare(a.c_str(), b.c_str()) < 0; };
-    std::sort(names.begin(), names.end(), less);
-    // Starting beside the current name (which may be gone by now), round to the current file
-    // itself, headers are read only until a FLIC file turns up.
-    const std::size_t n = names.size();
-    std::size_t start = step > 0 ? static_cast<std::size_t>(std::upper_bound(names.begin(), names.end(), own, less) - names.begin())
-                                 : static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), own, less) - names.begin());
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t at = step > 0 ? (start + i) % n : (start + n - 1 - i) % n;
-        std::string path = folder + names[at];
-        if (IsFlic(path.c_str())) {
-            std::memcpy(found, path.c_str(), path.size() + 1);
-            return TRUE;
+    WalkOrder order{own, step > 0};
+    // Round to the current file itself, the nearest names first; only FLIC files by name are
+    // opened, and only until one of them is a FLIC. Most steps end in the first round.
+    std::string after;
+    for (std::size_t room = kFirstRound;; room *= 2) {
+        std::vector<std::string> names = NearestNames(folder, order, after.empty() ? nullptr : &after, room);
+        for (const std::string& name : names) {
+            std::string path = folder + name;
+            if (IsFlic(path.c_str())) {
+                std::memcpy(found, path.c_str(), path.size() + 1);
+                return TRUE;
+            }
         }
+        if (names.size() < room) return FALSE;
+        after = names.back();
     }
-    return FALSE;
 }

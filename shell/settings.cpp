@@ -5,7 +5,7 @@
 
 #include "shell/shell.h"
 
-char g_iniPath[kPathSize] = "";
+char g_iniPath[_MAX_PATH] = "";
 std::int16_t g_startMaximized = 0;
 
 namespace {
@@ -62,7 +62,7 @@ void WriteKey(const char* section, const char* key, int value) {
 }
 
 void BuildIniPath() {
-    char dir[200];
+    char dir[_MAX_PATH];
     g_iniPath[0] = '\0';
     // Without a known folder there is no settings file: nothing is read or written.
     if (_getcwd(dir, sizeof dir) == nullptr) return;

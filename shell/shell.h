@@ -75,7 +75,7 @@ extern std::int16_t g_fullScreen;
 // The main window's menu, also while the caption-less or full-screen window has none shown: where the
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
-extern char g_iniPath[kPathSize];  // empty until LoadSettings builds it
+extern char g_iniPath[_MAX_PATH];  // empty until LoadSettings builds it
 extern std::int16_t g_startMaximized;  // Maximized=1 under [Position]: the window opens maximised
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
@@ -92,7 +92,9 @@ void ChooseFlicFile(HWND hwnd, char* name);
 // ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
 int NaturalCompare(const char* a, const char* b);
 // The FLIC file (by its header) after `current` in its folder (step 1), or before it (step -1),
-// in NaturalCompare order, wrapping round at the ends; other files are passed over. Its path
+// in NaturalCompare order, wrapping round at the ends. Only regular files named .fli .flc .flx
+// .flh .flt or .cel (any case) are looked at, and only their headers are read; other files are
+// passed over unopened. Its path
 // goes into `found` (kPathSize bytes), in `current`'s folder as `current` names it. FALSE when
 // the folder holds none.
 BOOL FindFolderFlic(const char* current, int step, char* found);

@@ -59,6 +59,25 @@ void ConvertRows(const BYTE* src, long srcStride, std::uint32_t* out, long outSt
     }
 }
 
+// The nearest of six levels 0, 51, ... 255 per channel: a palette device shows 32-bit pixels
+// through this fixed 216-colour cube.
+std::uint32_t CubeColour(std::uint32_t rgb) {
+    auto level = [](std::uint32_t c) { return (c + 25) / 51 * 51; };
+    return level((rgb >> 16) & 0xFF) << 16 | level((rgb >> 8) & 0xFF) << 8 | level(rgb & 0xFF);
+}
+
+// 32-bit rows (blue, green, red, unused: the surface's own order with the top byte cleared).
+void CopyRows(const BYTE* src, long srcStride, std::uint32_t* out, long outStride, int count, int rows,
+              bool cube) {
+    for (int k = 0; k < rows; ++k, src += srcStride, out -= outStride) {
+        for (int c = 0; c < count; ++c) {
+            std::uint32_t v;
+            std::memcpy(&v, src + 4 * c, sizeof v);
+            out[c] = cube ? CubeColour(v) : v & 0xFFFFFFu;
+        }
+    }
+}
+
 struct Span {
     int first, last;  // inclusive; empty when first > last
 };
@@ -69,9 +88,10 @@ int Draw(const gdi_internal::DeviceContext& dc, int xDest, int yDest, int width,
          int ySrc, UINT startScan, UINT numScans, const BYTE* bits, const BITMAPINFO* info,
          UINT colorUse) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (width <= 0 || height <= 0 || h.biBitCount != 8 || h.biWidth <= 0 || h.biHeight <= 0) return 0;
+    bool wide = h.biBitCount == 32;
+    if (width <= 0 || height <= 0 || (h.biBitCount != 8 && !wide) || h.biWidth <= 0 || h.biHeight <= 0) return 0;
     gdi::DeviceSurface& surface = *dc.surface;
-    const long stride = (static_cast<long>(h.biWidth) + 3) & ~3L;
+    const long stride = wide ? 4L * h.biWidth : (static_cast<long>(h.biWidth) + 3) & ~3L;
 
     // Source rows counted from the bottom; dest row yDest + k shows source row ySrc + height-1-k.
     Span rows = Intersect({ySrc, ySrc + height - 1},
@@ -85,12 +105,17 @@ int Draw(const gdi_internal::DeviceContext& dc, int xDest, int yDest, int width,
     rows = Intersect(rows, {top - (surface.height - 1), top});
     if (rows.first > rows.last || cols.first > cols.last) return 0;
 
-    auto lut = ColourLookup(dc, info, colorUse);
-    const BYTE* lowest = bits + (rows.first - static_cast<long>(startScan)) * stride + cols.first;
+    const BYTE* lowest = bits + (rows.first - static_cast<long>(startScan)) * stride + cols.first * (wide ? 4 : 1);
     std::uint32_t* highest =
         surface.pixels.data() + static_cast<std::size_t>(top - rows.first) * surface.width;
-    ConvertRows(lowest, stride, highest + cols.first + dx, surface.width,
-                cols.last - cols.first + 1, rows.last - rows.first + 1, lut.data());
+    if (wide) {
+        CopyRows(lowest, stride, highest + cols.first + dx, surface.width, cols.last - cols.first + 1,
+                 rows.last - rows.first + 1, surface.paletteDevice);
+    } else {
+        auto lut = ColourLookup(dc, info, colorUse);
+        ConvertRows(lowest, stride, highest + cols.first + dx, surface.width,
+                    cols.last - cols.first + 1, rows.last - rows.first + 1, lut.data());
+    }
     if (surface.onDraw) {
         RECT drawn{static_cast<std::int16_t>(cols.first + dx), static_cast<std::int16_t>(top - rows.last),
                    static_cast<std::int16_t>(cols.last + dx + 1),

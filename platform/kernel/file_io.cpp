@@ -41,10 +41,14 @@ long ReadFully(int fd, void* buffer, long count) {
 
 HFILE _lopen(LPCSTR path, int mode) {
     if (path == nullptr || mode != OF_READ) return HFILE_ERROR;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO named like a file waits for a writer for good, and a device
+    // may wait for its line; only a regular file goes on, read in the ordinary blocking way.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return HFILE_ERROR;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return HFILE_ERROR;
     }

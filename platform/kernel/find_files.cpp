@@ -28,11 +28,15 @@ Search* Find(std::intptr_t handle) {
     return it == Searches().end() ? nullptr : &it->second;
 }
 
-bool IsFolder(DIR* dir, const dirent* entry) {
-    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return entry->d_type == DT_DIR;
-    // Links are followed, as opening the name would follow them.
-    struct stat st {};
-    return ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+unsigned Attributes(DIR* dir, const dirent* entry) {
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+        // Links are followed, as opening the name would follow them.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) return _A_SYSTEM;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    return type == DT_DIR ? _A_SUBDIR : type == DT_REG ? 0 : _A_SYSTEM;
 }
 
 // The next matching entry into `data`; false at the end of the folder.
@@ -44,7 +48,7 @@ bool Advance(Search& search, _finddata_t* data) {
         std::size_t length = std::strlen(name);
         if (length >= sizeof data->name) continue;  // longer than any name the system allows
         std::memcpy(data->name, name, length + 1);
-        data->attrib = IsFolder(search.dir, entry) ? _A_SUBDIR : 0;
+        data->attrib = Attributes(search.dir, entry);
         return true;
     }
     return false;

@@ -12,7 +12,7 @@ kernel_internal::Heap& Globals() {
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD size) { return Globals().Alloc(size, (flags & GMEM_ZEROINIT) != 0); }
+HGLOBAL GlobalAlloc(UINT flags, DWORD size) { return Globals().Alloc(size, (flags & GMEM_ZEROINIT) != 0, (flags & GMEM_MOVEABLE) != 0); }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags) {
     return Globals().ReAlloc(mem, size, (flags & GMEM_ZEROINIT) != 0);

@@ -17,7 +17,7 @@ BYTE* Allocate(DWORD size, bool zero) {
 
 }  // namespace
 
-HANDLE Heap::Alloc(DWORD size, bool zero) {
+HANDLE Heap::Alloc(DWORD size, bool zero, bool moveable) {
     if (!AllocationAllowed(allocKind_, size)) return 0;
     BYTE* data = Allocate(size, zero);
     if (data == nullptr) return 0;
@@ -26,7 +26,7 @@ HANDLE Heap::Alloc(DWORD size, bool zero) {
         std::free(data);
         return 0;
     }
-    blocks_[handle] = Block{data, size, size, 0};
+    blocks_[handle] = Block{data, size, size, 0, moveable};
     byAddress_[data] = handle;
     return handle;
 }
@@ -68,12 +68,12 @@ BOOL Heap::Unlock(HANDLE mem) {
     Block* block = Find(mem);
     if (block == nullptr || block->locks == 0) return FALSE;
     --block->locks;
-    return block->locks > 0 ? TRUE : FALSE;
+    return block->moveable && block->locks > 0 ? TRUE : FALSE;
 }
 
 HANDLE Heap::Free(HANDLE mem) {
     Block* block = Find(mem);
-    if (block == nullptr) return mem;
+    if (block == nullptr || (block->moveable && block->locks > 0)) return mem;
     byAddress_.erase(block->data);
     std::free(block->data);
     blocks_.erase(mem);

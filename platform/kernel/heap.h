@@ -16,7 +16,9 @@ public:
     Heap(const Heap&) = delete;
     Heap& operator=(const Heap&) = delete;
 
-    HANDLE Alloc(DWORD size, bool zero);
+    // A fixed block has no lock count: locking it gives its address, unlocking it reports it
+    // unlocked, and freeing it always frees it.
+    HANDLE Alloc(DWORD size, bool zero, bool moveable);
     // A block nobody holds locked may move to its new size. A locked block stays where its
     // pointers point: it shrinks or grows within the bytes it already has, and anything more is
     // refused. On success the handle, which stays the block's; on refusal 0 and the block is as
@@ -25,6 +27,8 @@ public:
     DWORD Size(HANDLE mem) const;
     void* Lock(HANDLE mem);
     BOOL Unlock(HANDLE mem);
+    // 0 once freed; the handle for a handle that is not a block of this heap, and for a
+    // moveable block still locked, which stays as it was (its pointers must not alias another).
     HANDLE Free(HANDLE mem);
     HANDLE HandleOf(const void* address) const;  // the block that starts at address, or 0
     int Live() const { return static_cast<int>(blocks_.size()); }
@@ -34,7 +38,8 @@ private:
         BYTE* data = nullptr;
         DWORD size = 0;
         DWORD capacity = 0;  // bytes allocated: a shrunk block keeps them
-        int locks = 0;
+        int locks = 0;  // for a fixed block only what keeps it in place on a reallocation
+        bool moveable = false;
     };
     Block* Find(HANDLE mem);
     const Block* Find(HANDLE mem) const;

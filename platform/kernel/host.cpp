@@ -1,6 +1,7 @@
 #include "platform/kernel/host.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -25,6 +26,8 @@ void SleepMilliseconds(DWORD ms) {
 }
 
 }  // namespace platform
+
+static_assert(_MAX_PATH == PATH_MAX);
 
 char* _getcwd(char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/kernel/ini_document.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+
+#include "platform/kernel/replaced_file.h"
 
 namespace kernel_internal {
 namespace {
@@ -39,12 +43,17 @@ bool SameName(const std::string& a, const std::string& b) {
            });
 }
 
-// The name of a "[name]" line, or nothing.
+// The name of a "[name]" line, which may end in a "; comment", or nothing. The name ends at the
+// first ']' after which the line holds only blanks or a comment.
 std::optional<std::string> SectionName(const Line& line) {
     if (!line.usable) return std::nullopt;
     std::string t = Trim(line.text);
-    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
-    return Trim(t.substr(1, t.size() - 2));
+    if (t.size() < 2 || t.front() != '[') return std::nullopt;
+    for (auto close = t.find(']'); close != std::string::npos; close = t.find(']', close + 1)) {
+        auto after = t.find_first_not_of(" \t", close + 1);
+        if (after == std::string::npos || t[after] == ';') return Trim(t.substr(1, close - 1));
+    }
+    return std::nullopt;
 }
 
 // The key of a "key=value" line that is not a comment, or nothing.
@@ -228,29 +237,44 @@ private:
     bool anyLine_ = false, lastBlank_ = false, lastEnded_ = false;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Bytes [from, to) of the old file into `out`.
-bool CopyRange(int in, int out, std::int64_t from, std::int64_t to) {
+bool CopyRange(int in, ReplacedFile& out, std::int64_t from, std::int64_t to) {
     std::string block(kBlock, '\0');
     while (from < to) {
         ssize_t n = ::pread(in, block.data(), static_cast<std::size_t>(std::min<std::int64_t>(kBlock, to - from)), from);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        if (!WriteAll(out, block.data(), static_cast<std::size_t>(n))) return false;
+        if (!out.Write(block.data(), static_cast<std::size_t>(n))) return false;
         from += n;
     }
     return true;
 }
+
+// The settings file's folder, locked (flock) from before the file is read until it has been
+// replaced, so that two programs saving into one file do not lose each other's keys. The file
+// itself cannot carry the lock: each save puts a new file in its place. A holder that never
+// lets go (a stopped process) delays a save by kLockWaitMs, then the save goes on without it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path) {
+        auto slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int waited = 0; fd_ >= 0 && waited < kLockWaitMs; ++waited) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) break;
+            ::usleep(1000);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    static constexpr int kLockWaitMs = 2000;
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -279,6 +303,7 @@ std::optional<std::string> ReadIniValue(const std::string& path, const std::stri
 }
 
 bool EditIniFile(const std::string& path, const std::vector<IniEdit>& edits) {
+    FolderLock lock(path);
     std::int64_t size = 0;
     bool exists = false;
     int fd = OpenForReading(path, size, exists);
@@ -294,15 +319,14 @@ bool EditIniFile(const std::string& path, const std::vector<IniEdit>& edits) {
         return false;
     }
     std::vector<Splice> splices = plan.Finish(fd >= 0 ? size : 0);
-    bool ok = ReplaceFile(path, [&](int out) {
-        std::int64_t cursor = 0;
-        for (const Splice& s : splices) {
-            if (fd >= 0 && !CopyRange(fd, out, cursor, s.at)) return false;
-            if (!WriteAll(out, s.text.data(), s.text.size())) return false;
-            cursor = s.skipTo;
-        }
-        return fd < 0 || CopyRange(fd, out, cursor, size);
-    });
+    ReplacedFile out;
+    bool ok = out.Begin(path);
+    std::int64_t cursor = 0;
+    for (const Splice& s : splices) {
+        ok = ok && (fd < 0 || CopyRange(fd, out, cursor, s.at)) && out.Write(s.text.data(), s.text.size());
+        cursor = s.skipTo;
+    }
+    ok = ok && (fd < 0 || CopyRange(fd, out, cursor, size)) && out.Commit();
     if (fd >= 0) ::close(fd);
     return ok;
 }

@@ -2,7 +2,6 @@
 // memory and every byte the program does not change is kept as it was.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,14 +19,8 @@ struct IniEdit {
 // nothing when the file, the section or the key is missing or the file cannot be read.
 std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section, const std::string& key);
 
-// Applies all `edits` to the file in one replacement (ReplaceFile). Lines that are not
+// Applies all `edits` to the file in one replacement (ReplacedFile). Lines that are not
 // section headers or keys of the edits, long or binary lines included, are copied unchanged.
 bool EditIniFile(const std::string& path, const std::vector<IniEdit>& edits);
-
-// Puts a new file in place of `path` in one step: `fill` writes its contents into a
-// temporary file beside it, which one rename then puts over `path`. A read-only `path` is
-// left as it is (false). Temporary files that an earlier, killed replacement left beside
-// `path` are removed first.
-bool ReplaceFile(const std::string& path, const std::function<bool(int fd)>& fill);
 
 }  // namespace kernel_internal

@@ -17,10 +17,13 @@ LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
 
 // ---- Folder listing (the C run-time's _findfirst family) ----------------------------------
+inline constexpr unsigned _A_SYSTEM = 0x04;
 inline constexpr unsigned _A_SUBDIR = 0x10;
 
 struct _finddata_t {
-    unsigned attrib;  // _A_SUBDIR for a folder, 0 for any other entry
+    // _A_SUBDIR for a folder, 0 for a regular file, _A_SYSTEM for anything else (a device, a
+    // FIFO, a socket, a link to nothing): names that cannot be read as files.
+    unsigned attrib;
     char name[260];  // the entry's name, without its folder
 };
 
@@ -48,8 +51,10 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 DWORD GlobalSize(HGLOBAL mem);  // 0 for a handle that is not a global block
 LPVOID GlobalLock(HGLOBAL mem);  // counts locks; null for a bad handle
-BOOL GlobalUnlock(HGLOBAL mem);  // non-zero while the block is still locked
-HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success, the handle when it is not a global block
+BOOL GlobalUnlock(HGLOBAL mem);  // non-zero while the block is still locked (never for a fixed one)
+// 0 on success; the handle, with the block untouched, when it is not a global block or is a
+// moveable block still locked. A fixed block has no lock count and always frees.
+HGLOBAL GlobalFree(HGLOBAL mem);
 
 // ---- Local memory ------------------------------------------------------------------------
 inline constexpr UINT LMEM_FIXED = 0x0000;
@@ -64,7 +69,7 @@ DWORD LocalSize(HLOCAL mem);  // 0 for a handle that is not a local block
 LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 HLOCAL LocalHandle(const void* address);  // the handle of the block that starts at address
-HLOCAL LocalFree(HLOCAL mem);  // 0 on success
+HLOCAL LocalFree(HLOCAL mem);  // as GlobalFree
 
 void hmemcpy(void* dest, const void* src, LONG length);
 
@@ -92,3 +97,6 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR p
 // EndProfileBatch returns FALSE when that write failed.
 void BeginProfileBatch(LPCSTR path);
 BOOL EndProfileBatch(LPCSTR path);
+
+// ---- Replaced files (ours, not Windows') -------------------------------------------------
+#include "platform/kernel/replaced_file.h"

@@ -25,4 +25,7 @@ long FilesOpened();
 // Searches not yet closed.
 int OpenSearches();
 
+// Replaced files get a name from the start, as on systems without unnamed files (O_TMPFILE).
+void UseNamedTemporaries(bool named);
+
 }  // namespace kernel_testing

@@ -10,7 +10,7 @@ kernel_internal::Heap& Locals() {
 
 }  // namespace
 
-HLOCAL LocalAlloc(UINT flags, DWORD bytes) { return Locals().Alloc(bytes, (flags & LMEM_ZEROINIT) != 0); }
+HLOCAL LocalAlloc(UINT flags, DWORD bytes) { return Locals().Alloc(bytes, (flags & LMEM_ZEROINIT) != 0, (flags & LMEM_MOVEABLE) != 0); }
 
 HLOCAL LocalReAlloc(HLOCAL mem, DWORD bytes, UINT flags) {
     return Locals().ReAlloc(mem, bytes, (flags & LMEM_ZEROINIT) != 0);

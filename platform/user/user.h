@@ -388,5 +388,8 @@ DWORD GetTickCount();
 // Formats %d, %u, %ld, %lu, %x, %s and %% (with optional '-', '0' and width) into buffer,
 // which receives at most 1024 bytes with the terminating zero. Returns the characters written.
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
+// The longest path the system takes, its terminating zero included (PATH_MAX): the size of a
+// buffer that any path fits.
+inline constexpr int _MAX_PATH = 4096;
 // The current working directory (a POSIX path), or null when it does not fit in size bytes.
 char* _getcwd(char* buffer, int size);

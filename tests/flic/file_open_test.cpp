@@ -39,7 +39,8 @@ struct SpeedCase {
 
 TEST(FlicOpen, FliSpeedBecomesMilliseconds) {
     const SpeedCase cases[] = {
-        {5, 71}, {0, 0}, {70, 1000},
+        // 0 gives no period at all: it means 5/70 s, as in a file that names none.
+        {5, 71}, {0, 71}, {70, 1000},
         // The product wraps in signed 32 bits (to -1000 for both: -14 ms as 32 bits, the
         // quotient truncated toward zero; to 704 for 4294968: 10 ms).
         {0x7FFFFFFF, 0xFFFFFFF2u},

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
 #include "flic/flic_format.h"
+#include "platform/kernel/kernel_testing.h"
 #include "gif/gif_export.h"
 #include "tests/gif/gif_reading.h"
 #include "tests/support/flic_builder.h"
@@ -204,5 +209,73 @@ TEST(GifExport, FailuresLeaveNoFile) {
     for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"kept.gif"});
 }
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned ModeOf(const fs::path& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A GIF put over an older one keeps the older one's permissions, a new one gets what the umask
+// leaves, and a read-only file is not replaced.
+TEST(GifExport, ReplacingKeepsTheModeAndAReadOnlyFile) {
+    std::string flic = Generated(flicgen::FlicVariant::Flc, 32, 20, 5, 40);
+    fs::path dir = Scratch();
+    test::WriteTemp("gif/private.gif", {'o', 'l', 'd'});
+    test::WriteTemp("gif/locked.gif", {'o', 'l', 'd'});
+    ::chmod((dir / "private.gif").c_str(), 0600);
+    ::chmod((dir / "locked.gif").c_str(), 0444);
+    mode_t old = ::umask(027);
+    EXPECT_EQ(Export(flic, dir / "private.gif"), GifExportError::None);
+    EXPECT_EQ(Export(flic, dir / "new.gif"), GifExportError::None);
+    EXPECT_EQ(Export(flic, dir / "locked.gif"), GifExportError::CannotCreate);
+    EXPECT_EQ(::umask(old), 027u);
+    EXPECT_EQ(ModeOf(dir / "private.gif"), 0600u);
+    EXPECT_EQ(ModeOf(dir / "new.gif"), 0640u);
+    EXPECT_EQ(ModeOf(dir / "locked.gif"), 0444u);
+    EXPECT_EQ(fs::file_size(dir / "locked.gif"), 3u);
+    EXPECT_GT(fs::file_size(dir / "private.gif"), 3u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"locked.gif", "new.gif", "private.gif"}));
+}
+
+// An export killed half way (kill -9) leaves no temporary file once the next export into that
+// folder has run, whether or not the system gives temporary files a name while they are written.
+class KilledExport : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { kernel_testing::UseNamedTemporaries(false); }
+};
+
+TEST_P(KilledExport, LeavesNoTemporaryOnceTheNextHasRun) {
+    kernel_testing::UseNamedTemporaries(GetParam());
+    std::string flic = Generated(flicgen::FlicVariant::Flc, 160, 100, 60, 40);
+    fs::path dir = Scratch();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GifExport exporter;
+        if (exporter.Begin(flic.c_str(), (dir / "a.gif").c_str(), {}) == 1) {
+            for (int i = 0; i < 30; ++i) exporter.Step();
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (GetParam()) {
+        EXPECT_EQ(Names(dir).size(), 1u) << "the killed export's temporary file";
+    }
+    EXPECT_EQ(Export(flic, dir / "b.gif"), GifExportError::None);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"b.gif"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, KilledExport, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace

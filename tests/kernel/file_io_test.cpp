@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "platform/kernel/kernel_testing.h"
 #include "platform/win16.h"
@@ -40,6 +46,24 @@ TEST(FileIo, UnopenablePathsAreRefused) {
     EXPECT_EQ(_lopen(std::filesystem::temp_directory_path().c_str(), OF_READ), HFILE_ERROR);
     EXPECT_EQ(_lopen(nullptr, OF_READ), HFILE_ERROR);
     EXPECT_EQ(kernel_testing::OpenFiles(), before);
+}
+
+// A FIFO with no writer blocks a plain open for good; it must be refused at once instead.
+TEST(FileIo, AFifoIsRefusedWithoutWaitingForAWriter) {
+    std::filesystem::path fifo = std::filesystem::temp_directory_path() /
+                                 ("zoetrix-fifo-" + std::to_string(::getpid()) + ".flc");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&] { return _lopen(fifo.c_str(), OF_READ); });
+    bool returned = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+        // Give the blocked open its writer so that the test can end.
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(returned) << "the open waited for a writer";
+    EXPECT_EQ(opened.get(), HFILE_ERROR);
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

@@ -108,6 +108,50 @@ TEST_F(GlobalMemory, LockedBlocksNeverMove) {
     }
 }
 
+// A locked moveable block is not freed: the handle comes back and the block keeps its bytes, so
+// a pointer from the lock never aliases a later block. A fixed block has no lock count and
+// always frees, as the scale tables, locked for their whole life, rely on.
+TEST(FreeingLockedBlocks, MoveableBlocksAreRefusedFixedOnesFree) {
+    struct Heap {
+        const char* name;
+        HANDLE (*alloc)(UINT, DWORD);
+        LPVOID (*lock)(HANDLE);
+        BOOL (*unlock)(HANDLE);
+        HANDLE (*free)(HANDLE);
+        int (*live)();
+        UINT moveable;
+    };
+    const Heap heaps[] = {
+        {"global", GlobalAlloc, GlobalLock, GlobalUnlock, GlobalFree, kernel_testing::LiveGlobalBlocks, GMEM_MOVEABLE},
+        {"local", LocalAlloc, LocalLock, LocalUnlock, LocalFree, kernel_testing::LiveLocalBlocks, LMEM_MOVEABLE},
+    };
+    for (const Heap& heap : heaps) {
+        SCOPED_TRACE(heap.name);
+        int before = heap.live();
+        HANDLE h = heap.alloc(heap.moveable, 64);
+        auto* p = static_cast<BYTE*>(heap.lock(h));
+        ASSERT_NE(p, nullptr);
+        p[63] = 0x5A;
+        EXPECT_EQ(heap.free(h), h);
+        HANDLE next = heap.alloc(heap.moveable, 64);
+        auto* q = static_cast<BYTE*>(heap.lock(next));
+        EXPECT_NE(q, p);
+        EXPECT_EQ(p[63], 0x5A);
+        heap.unlock(next);
+        heap.free(next);
+        EXPECT_FALSE(heap.unlock(h));
+        EXPECT_EQ(heap.free(h), 0);
+        EXPECT_EQ(heap.live(), before);
+
+        HANDLE fixed = heap.alloc(0, 64);
+        ASSERT_NE(heap.lock(fixed), nullptr);
+        EXPECT_FALSE(heap.unlock(fixed));  // no count: unlocking says it is not locked
+        ASSERT_NE(heap.lock(fixed), nullptr);
+        EXPECT_EQ(heap.free(fixed), 0);
+        EXPECT_EQ(heap.live(), before);
+    }
+}
+
 TEST(Hmemcpy, CopiesThirtyTwoBitLengths) {
     std::vector<BYTE> from(70000), to(70000);
     for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<BYTE>(i * 7);

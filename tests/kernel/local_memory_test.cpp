@@ -59,6 +59,7 @@ TEST(LocalMemory, LockedBlocksNeverMoveAndAMovedBlockKeepsItsHandle) {
         EXPECT_EQ(LocalHandle(p), 0);
     }
     EXPECT_EQ(LocalReAlloc(0, 8, 0), 0);
+    LocalUnlock(h);
     EXPECT_EQ(LocalFree(LocalHandle(q)), 0);
 }
 

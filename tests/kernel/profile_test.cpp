@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,53 @@ TEST(ProfileFile, WritingKeepsEverythingElse) {
     int files = 0;
     for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+// A header may carry a comment after it; a bracket inside one is no header.
+TEST(ProfileFile, HeadersWithCommentsAreHeaders) {
+    std::string path = IniWith("[Position] ; where the window was\nX=1\n[Other]\t;x]\nZ=3\n; [Position]\nX=9\n");
+    EXPECT_EQ(GetPrivateProfileInt("Position", "X", 0, path.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileInt("Other", "Z", 0, path.c_str()), 3);
+    ASSERT_TRUE(WritePrivateProfileString("Position", "Y", "2", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Other", "Z", "4", path.c_str()));
+    EXPECT_EQ(Read(path), "[Position] ; where the window was\nX=1\nY=2\n[Other]\t;x]\nZ=4\n; [Position]\nX=9\n");
+}
+
+std::string WriterKey(int writer, int key) {
+    char text[32];
+    std::snprintf(text, sizeof text, "w%dk%d", writer, key);
+    return text;
+}
+
+// Programs saving into one file at once each keep what they wrote: none reads the file while
+// another is between its read and its replacement.
+TEST(ProfileFile, ConcurrentWritersLoseNothing) {
+    std::string path = IniWith("[P]\n");
+    constexpr int kWriters = 4, kKeys = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k) {
+                ok = WritePrivateProfileString("P", WriterKey(w, k).c_str(), "1", path.c_str()) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k) {
+            missing += GetPrivateProfileInt("P", WriterKey(w, k).c_str(), 0, path.c_str()) != 1;
+        }
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(ProfileFile, RefusedWritesLeaveNoTrace) {

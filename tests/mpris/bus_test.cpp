@@ -217,10 +217,12 @@ TEST_F(MprisOnBus, NextAndPreviousStepThroughTheFolder) {
     for (const auto& [step, title] : std::vector<std::pair<QString, QString>>{
              {"next", "clip#1.flc"}, {"next", "a.flc"}, {"previous", "clip#1.flc"}, {"previous", "b.flc"}}) {
         EXPECT_EQ(Ctl({step}).code, 0);
+        // A copy: clang 14 cannot capture a structured binding in a lambda (clang 16 can).
+        const QString expected = title + (title == "clip#1.flc" ? " 200" : " 40");
         QString seen;
         EXPECT_TRUE(WaitFor([&] {
             seen = Ctl({"metadata", "--format", "{{xesam:title}} {{zoetrix:width}}"}).out.trimmed();
-            return seen == title + (title == "clip#1.flc" ? " 200" : " 40");
+            return seen == expected;
         })) << step.toStdString() << ": " << seen.toStdString();
         EXPECT_TRUE(StatusBecomes("Playing"));
     }

@@ -37,6 +37,36 @@ QImage Open(const zpeer::BmpFile& file) {
     return QImage::fromData(file.file.data(), static_cast<int>(file.file.size()), "BMP").convertToFormat(QImage::Format_RGB32);
 }
 
+// A hi-colour file's block: 32-bit pixels (blue, green, red, 0), no colour table in use.
+TEST(BmpSnapshot, ThirtyTwoBitBlocksBecomeTwentyFourBitFiles) {
+    const int width = 3, height = 2;
+    Bytes block(1064 + 4 * width * height, 0);
+    Put(block, 0, 40, 4);
+    Put(block, 4, width, 4);
+    Put(block, 8, height, 4);
+    Put(block, 12, 1, 2);
+    Put(block, 14, 32, 2);
+    const QRgb top[3] = {qRgb(255, 0, 0), qRgb(0, 200, 1), qRgb(7, 8, 9)};
+    const QRgb bottom[3] = {qRgb(1, 2, 3), qRgb(250, 251, 252), qRgb(0, 0, 255)};
+    for (int x = 0; x < width; ++x) {
+        // Display row 0 is stored last.
+        Put(block, 1064 + 4 * (width + x), top[x] & 0xFFFFFF, 4);
+        Put(block, 1064 + 4 * x, bottom[x] & 0xFFFFFF, 4);
+    }
+    zpeer::BmpFile file = zpeer::MakeBmp(block, true, {});
+    ASSERT_TRUE(file.error.empty()) << file.error;
+    EXPECT_EQ(file.file[28], 24);  // bits per pixel
+    EXPECT_EQ(file.file.size(), 14u + 40 + 2 * 12);  // rows of 9 bytes padded to 12
+    QImage image = Open(file);
+    ASSERT_EQ(image.size(), QSize(width, height));
+    for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(image.pixel(x, 0), top[x]) << x;
+        EXPECT_EQ(image.pixel(x, 1), bottom[x]) << x;
+    }
+    Bytes cut(block.begin(), block.end() - 1);
+    EXPECT_FALSE(zpeer::MakeBmp(cut, false, {}).error.empty());
+}
+
 TEST(BmpSnapshot, RgbDisplayKeepsTheColourTable) {
     Bytes block = Block(3, 2, {{1, 2, 3}, {3, 2, 1}});
     const QRgb colours[4] = {0, qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(1, 2, 250)};

@@ -44,7 +44,7 @@ protected:
     void Note(int frame) { shown.push_back({frame, GetTickCount()}); }
     // Seeks are shown without the frame tap: they note their frame here.
     void Seek(DWORD tick, int frame, bool pause) {
-        backend().At(tick, [this, frame, pause] {
+        backend().At(tick, [frame, pause] {
             if (pause) g_paused = 1;
             g_seekTo = static_cast<std::int16_t>(frame);
         });
@@ -131,7 +131,8 @@ TEST(FramePeriod, RatesDivideOrMultiplyThePeriodWithoutOverflow) {
     EXPECT_EQ(FramePeriod(71, 1), 35u);
     EXPECT_EQ(FramePeriod(71, 3), 8u);
     EXPECT_EQ(FramePeriod(71, -3), 568u);
-    EXPECT_EQ(FramePeriod(0xF0000000u, -3), 0xFFFFFFFFu);
+    EXPECT_EQ(FramePeriod(0xF0000000u, -3), 0x7FFFFFFFu);  // below 2^31, so deadlines compare
+    EXPECT_EQ(FramePeriod(0xFFFFFFFFu, 0), 0x7FFFFFFFu);
     EXPECT_EQ(FramePeriod(100, 9), 12u);  // clamped to 8x
 }
 

@@ -105,10 +105,13 @@ TEST_F(PlayFlicTest, FrameCountsZeroAndOneAlternateReadAndSeek) {
 }
 
 TEST_F(PlayFlicTest, PeriodZeroStillDispatchesOneMessagePerFrame) {
-    std::string path = File(3, 0);
+    // 1 ms at 8 times the speed: no wait at all (a header speed of 0 means 5/70 s).
+    std::string path = File(3, 1);
     for (int i = 0; i < 10; ++i) PostMessage(hwnd, WM_USER + 100, 0, 0);
     g_stopAfterUserMessages = 4;
+    g_rateShift = 3;
     PlayFlic(hwnd, path.c_str());
+    g_rateShift = 0;
     // Frames 1 and 2 each dispatch one message, the wait after the ring frame a third; the
     // fourth, after frame 2 of the second pass, stops it, and the last wait takes a fifth.
     std::vector<int> frames;
@@ -174,13 +177,29 @@ TEST_F(PlayFlicTest, PausedWithNothingLeftInTheScriptStopsTheRunInsteadOfHanging
     EXPECT_DEATH(PlayFlic(hwnd, path.c_str()), "kept waiting for input that could never come");
 }
 
-TEST_F(PlayFlicTest, ADeadlinePastTheWrapEndsItsWaitAtOnce) {
-    std::string path = File(3, 100);
-    backend().SetTickCount(0xFFFFFFFFu - 50);
-    backend().At(0xFFFFFFFFu - 40, [] { g_stopRequest = 1; });
-    PlayFlic(hwnd, path.c_str());
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[0].tick, shown[1].tick);  // frame 1 did not wait for its (wrapped) deadline
+// The clock wraps at 2^32 ms: a deadline past the wrap is still a period away, and the longest
+// period (4294967295 ms in the header) neither wraps into the past nor keeps a stop waiting.
+TEST_F(PlayFlicTest, DeadlinesHoldAcrossTheWrapAndTheLongestPeriodWaits) {
+    const DWORD nearWrap = 0xFFFFFFFFu - 50;
+    struct Case {
+        DWORD start, speed, stop;
+        std::vector<Shown> expected;
+        DWORD endsBy;
+    } cases[] = {
+        {nearWrap, 100, nearWrap + 250, {{0, nearWrap}, {1, nearWrap + 100}, {2, nearWrap + 200}, {3, nearWrap + 200}}, nearWrap + 300},
+        // At most one more frame once a stop is asked for, as with any period.
+        {1000, 0xFFFFFFFFu, 61000, {{0, 1000}, {1, 61000}}, 62000},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        g_stopRequest = 0;
+        backend().SetTickCount(c.start);
+        std::string path = File(3, c.speed);
+        StopAt(c.stop);
+        PlayFlic(hwnd, path.c_str());
+        EXPECT_EQ(shown, c.expected) << c.speed;
+        EXPECT_LE(static_cast<LONG>(GetTickCount() - c.endsBy), 0) << c.speed << ": the stop waited";
+    }
 }
 
 TEST_F(PlayFlicTest, AnUnopenableFileIsRefusedSilently) {

@@ -82,7 +82,7 @@ std::string ShortFile(int headerFrames, DWORD speed) {
 // 32767 frames claimed by a file of two: every pass reads past the end 32765 times, each a
 // failed read of one header, and still takes one message off the queue per frame.
 TEST_F(Playback, AFrameCountFarBeyondTheFileKeepsDispatching) {
-    std::string path = ShortFile(32767, 0);
+    std::string path = ShortFile(32767, 1);
     stopAfter = 2 * 32768 + 1;  // two whole passes and frame 1 of the third
     long readsBefore = robust::ReadCalls();
     PlayFlic(hwnd, path.c_str());

@@ -1,6 +1,8 @@
 // The order of names in a folder, and the walk from one FLIC file to the next.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -111,10 +113,16 @@ TEST_F(FolderWalkTest, NamesTooLongForThePathBufferArePassedOver) {
     std::size_t room = kPathSize - 1 - dir.size();  // the longest name whose path still fits
     ASSERT_GT(room, 10u);
     ASSERT_LT(room, 250u);
-    Flic("b" + std::string(room - 1, 'x'));
-    Flic("c" + std::string(room, 'x'));
-    EXPECT_EQ(Step(a, 1), "b" + std::string(room - 1, 'x'));
-    EXPECT_EQ(Step(a, -1), "b" + std::string(room - 1, 'x'));
+    // Built by size, not by "b" + std::string: gcc 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string fits(room, 'x'), tooLong(room + 1, 'x');
+    fits[0] = 'b';
+    tooLong[0] = 'c';
+    fits.replace(room - 4, 4, ".flc");
+    tooLong.replace(room - 3, 4, ".flc");
+    Flic(fits);
+    Flic(tooLong);
+    EXPECT_EQ(Step(a, 1), fits);
+    EXPECT_EQ(Step(a, -1), fits);
 }
 
 // Only the headers between the current file and the next FLIC file are read.
@@ -128,10 +136,54 @@ TEST_F(FolderWalkTest, ReadsHeadersOnlyUntilAFlicIsFound) {
     }
     long before = kernel_testing::FilesOpened();
     EXPECT_EQ(Step(first, 1), "take5003.flc");
-    EXPECT_EQ(kernel_testing::FilesOpened() - before, 3);
+    EXPECT_EQ(kernel_testing::FilesOpened() - before, 1);  // no .txt is opened
     before = kernel_testing::FilesOpened();
     EXPECT_EQ(Step(first, -1), "take4999.flc");
     EXPECT_EQ(kernel_testing::FilesOpened() - before, 1);
+    EXPECT_EQ(kernel_testing::OpenFiles(), 0);
+    EXPECT_EQ(kernel_testing::OpenSearches(), 0);
+}
+
+// Only regular files named as FLICs count; anything else is passed over without being opened, so
+// a FIFO or a device named like a FLIC cannot hold the walk.
+TEST_F(FolderWalkTest, OnlyRegularFilesWithAFlicExtensionAreOpened) {
+    std::string a = Flic("a.flc");
+    std::string dir = fs::path(a).parent_path().string() + "/";
+    ASSERT_EQ(::mkfifo((dir + "b.flc").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir + "b1.fli");
+    fs::create_symlink(dir + "missing.flc", dir + "b2.fli");
+    Flic("b3.flic");
+    Flic("b4.flc.txt");
+    Flic("b5.fl");
+    Flic("b6");
+    fs::create_symlink(a, dir + "b7.FLI");  // a link to a FLIC is that FLIC
+    for (const char* name : {"c.FLX", "d.Flh", "e.flT", "f.CEL", "g.fli"}) Flic(name);
+    struct Case {
+        const char* from;
+        int step;
+        const char* to;
+    };
+    for (const Case& c : {Case{"a.flc", 1, "b7.FLI"}, Case{"b7.FLI", 1, "c.FLX"}, Case{"c.FLX", 1, "d.Flh"},
+                          Case{"d.Flh", 1, "e.flT"}, Case{"e.flT", 1, "f.CEL"}, Case{"f.CEL", 1, "g.fli"},
+                          Case{"g.fli", 1, "a.flc"}, Case{"c.FLX", -1, "b7.FLI"}}) {
+        long before = kernel_testing::FilesOpened();
+        EXPECT_EQ(Step(dir + c.from, c.step), c.to) << c.from << " " << c.step;
+        EXPECT_EQ(kernel_testing::FilesOpened() - before, 1) << c.from << " " << c.step;
+    }
+}
+
+// Past the first names looked at: a long run of files named as FLICs that are not FLICs still
+// ends at the first real one after it, in either direction.
+TEST_F(FolderWalkTest, ALongRunOfFalseFlicsIsWalkedThrough) {
+    std::string start = Flic("a000.flc");
+    for (int i = 1; i <= 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "a%03d.flc", i);
+        if (i == 300) Flic(name);
+        else Text(name);
+    }
+    EXPECT_EQ(Step(start, 1), "a300.flc");
+    EXPECT_EQ(Step(start, -1), "a300.flc");
     EXPECT_EQ(kernel_testing::OpenFiles(), 0);
     EXPECT_EQ(kernel_testing::OpenSearches(), 0);
 }

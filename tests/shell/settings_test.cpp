@@ -195,20 +195,20 @@ TEST_F(ShellTest, ARootDirectoryGivesTwoSlashes) {
     EXPECT_STREQ(g_iniPath, "//zoetrix.ini");
 }
 
-TEST_F(ShellTest, AWorkingDirectoryTooLongForTheBufferMeansNoSettingsFile) {
+// Any working folder the system takes has its settings file, however long its path.
+TEST_F(ShellTest, ALongWorkingDirectoryKeepsItsSettingsFile) {
     std::filesystem::path deep = WorkDir();
-    while (deep.string().size() < 220) deep /= std::string(40, 'd');
+    while (deep.string().size() < 300) deep /= std::string(40, 'd');
     EnterDir(deep);
-    const std::string text = "[Position]\nX=5\n";
-    WriteIni(text);
+    WriteIni("[Position]\nX=5\n");
     WindowState seen;
     SnapshotAt(1100, seen);
     MenuAt(1100, IDM_TOPMOST);
     CloseAt(1200);
     RunWinMain("");
-    EXPECT_STREQ(g_iniPath, "");
-    EXPECT_EQ(seen.rect.left, 64);  // the file was not read
-    EXPECT_EQ(ReadIni(), text);  // nor written
+    EXPECT_EQ(g_iniPath, (deep / "zoetrix.ini").string());
+    EXPECT_EQ(seen.rect.left, 5);  // read
+    EXPECT_EQ(Key("Attributes", "Top"), 1);  // and written
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ Bytes FrameBytes(const Frame& frame) {
     Put16(out, frame.type);
     std::int64_t count = frame.chunkCountOverride >= 0 ? frame.chunkCountOverride : static_cast<std::int64_t>(frame.chunks.size());
     Put16(out, static_cast<std::uint16_t>(count));
-    out.resize(out.size() + 8, 0);
+    Put16(out, frame.delay);
+    out.resize(out.size() + 6, 0);
     out.insert(out.end(), chunks.begin(), chunks.end());
     return out;
 }

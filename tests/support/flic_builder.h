@@ -25,6 +25,7 @@ struct Frame {
     std::int64_t sizeOverride = -1;  // the frame size field; by default 16 + chunk sizes
     std::uint16_t type = 0xF1FA;
     std::int64_t chunkCountOverride = -1;
+    std::uint16_t delay = 0;  // the word after the chunk count
 };
 
 class FlicBuilder {

@@ -5,6 +5,7 @@
 
 #include "tests/support/flic_builder.h"
 #include "tools/flicgen/flic_writer.h"
+#include "gif/player_frames.h"
 #include "offscreen/offscreen_player.h"
 
 namespace {
@@ -67,6 +68,53 @@ TEST(FlicgenRoundTrip, EveryFrameDecodesToWhatWasMeant) {
         {FlicVariant::Flc, 1280, 1024, 2, false, 0},
     };
     for (const Shape& s : shapes) ExpectRoundTrip(s);
+}
+
+// Hi-colour and 12-byte-header files: the shown RGB of every pixel is the colour flicgen meant
+// for its index, at scale 1; frame delays come back as each frame's period.
+struct VariantShape {
+    flicgen::FlicVariant variant;
+    int depth;
+    int width, height, frames;
+    int blackEvery;
+};
+
+TEST(FlicgenRoundTrip, EveryVariantDecodesToWhatWasMeant) {
+    using flicgen::FlicVariant;
+    const VariantShape shapes[] = {
+        {FlicVariant::Dta, 15, 33, 17, 6, 4}, {FlicVariant::Dta, 16, 320, 200, 4, 0},
+        {FlicVariant::Dta, 24, 33, 17, 6, 0}, {FlicVariant::Flx, 8, 31, 9, 6, 3},
+        {FlicVariant::Fli12, 8, 33, 17, 6, 4},
+    };
+    for (const VariantShape& s : shapes) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(s.variant) << " depth " << s.depth << " " << s.width);
+        flicgen::FlicOptions options;
+        options.variant = s.variant;
+        options.depth = s.depth;
+        options.width = s.width;
+        options.height = s.height;
+        options.frames = s.frames;
+        options.blackEvery = s.blackEvery;
+        options.speed = 5;
+        if (s.variant != FlicVariant::Fli12) options.frameDelays = {0, 30, 250};
+        flicgen::GeneratedFlic flic = flicgen::GenerateFlic(options);
+        std::string path = test::WriteTemp("variant.flc", flic.file);
+
+        OffscreenPlayer offscreen;
+        FlicPlayer& player = offscreen.player;
+        ASSERT_TRUE(offscreen.Open(path));
+        ASSERT_NE(offscreen.Attach({.height = s.height}), 0);
+        for (int n = 0; n <= s.frames; ++n) {
+            if (n > 0) player.NextFrame();
+            std::vector<std::uint8_t> shown = RgbPixels(player);
+            std::vector<std::uint8_t> meant;
+            for (std::uint8_t index : flic.frames[n])
+                meant.insert(meant.end(), &flic.palettes[n][3 * index], &flic.palettes[n][3 * index + 3]);
+            ASSERT_EQ(shown, meant) << "frame " << n;
+            DWORD delay = s.variant == FlicVariant::Fli12 ? 0 : options.frameDelays[n % 3];
+            EXPECT_EQ(FrameSpeed(player), delay != 0 ? delay : player.header.speed) << "frame " << n;
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -212,7 +215,7 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         {"nonsense", "unknown command 'nonsense'"},
         {"export " + notFlic + " --format gif --out /tmp/never.gif", "export: '" + notFlic + "': not a FLIC file"},
         {"export " + notFlic + " --format gif", "--out OUT.gif is needed"},
-        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw or gif"},
+        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw, rgb, gif or wav"},
         {"export " + tall + " --format gif --out " + out + ".gif --width 200", "would be 40000 rows high"},
     };
     // Root reads whatever the permissions say.
@@ -226,6 +229,85 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.arguments << ": " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
     }
+}
+
+}  // namespace
+
+// ---- Files with their own sound, against ffmpeg (which knows their audio chunks).
+
+namespace {
+
+test::Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return test::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ffmpeg's decoding of `input` into raw bytes: video as RGB triples, or audio as unsigned 8 bits.
+test::Bytes Ffmpeg(const std::string& input, bool audio) {
+    std::string out = test::WriteTemp(audio ? "ffmpeg.u8" : "ffmpeg.rgb", {});
+    std::string command = "ffmpeg -v error -y -i " + input +
+                          (audio ? " -map 0:a -f u8 " : " -map 0:v -f rawvideo -pix_fmt rgb24 ") + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup installs ffmpeg)";
+    return ReadAll(out);
+}
+
+TEST(ZoetrixToolSound, FramesInfoAndWavAgreeWithFfmpeg) {
+    flicgen::FlicOptions options;
+    options.width = 40;
+    options.height = 24;
+    options.frames = 12;
+    options.speed = 100;
+    options.audioChunks = true;
+    test::Bytes file = flicgen::GenerateFlic(options).file;
+    file[16] = 5;  // the header's speed is wrong in such files: the sound sets the period
+    std::string path = test::WriteTemp("sound.flc", file);
+
+    ToolRun info = Tool("info " + path);
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.keys["audio"], "22050 Hz u8 mono");
+    EXPECT_EQ(info.keys["audio_chunks"], "12");
+    EXPECT_EQ(info.keys["audio_ms"], "1200");
+    EXPECT_EQ(info.keys["speed_ms"], "100");
+
+    std::string dir = std::filesystem::path(test::WriteTemp("sound-frames/x", {})).parent_path();
+    ToolRun frames = Tool("export " + path + " --out " + dir);
+    ASSERT_EQ(frames.exitCode, 0) << frames.err;
+    test::Bytes reference = Ffmpeg(path, false);
+    const std::size_t frameBytes = 40 * 24 * 3;
+    ASSERT_EQ(reference.size(), 13 * frameBytes);  // frames 0 ... 11 and the ring frame
+    for (int n = 0; n <= 12; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", n);
+        QImage image = QImage(QString::fromStdString(dir + name)).convertToFormat(QImage::Format_RGB888);
+        ASSERT_FALSE(image.isNull()) << name;
+        for (int y = 0; y < 24; ++y)
+            ASSERT_EQ(std::memcmp(image.constScanLine(y), &reference[n * frameBytes + y * 40 * 3], 40 * 3), 0)
+                << "frame " << n << " line " << y;
+    }
+
+    std::string wav = test::WriteTemp("sound.wav", {});
+    ToolRun exported = Tool("export " + path + " --format wav --out " + wav);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.keys["samples"], "26460");
+    test::Bytes samples = Ffmpeg(path, true);
+    ASSERT_EQ(samples.size(), 12u * 2205);
+    EXPECT_EQ(Ffmpeg(wav, true), samples);  // ffmpeg reads the WAV file back as the same samples
+    test::Bytes written = ReadAll(wav);
+    ASSERT_EQ(written.size(), 44 + samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), written.begin() + 44));
+}
+
+TEST(ZoetrixToolSound, WavOfAFileWithoutSoundIsRefusedInOneLine) {
+    std::string path = Generated(flicgen::FlicVariant::Flc, 8, 8, 2);
+    std::string wav = test::WriteTemp("none.wav", {});
+    std::filesystem::remove(wav);
+    ToolRun run = Tool("export " + path + " --format wav --out " + wav);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("no sound"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(wav));
+    ToolRun info = Tool("info " + path);
+    EXPECT_EQ(info.keys["audio"], "none");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ public:
 
 private:
     bool IsBlack(int t) const;
+    int PixelDepth() const;  // hi-colour variants: 15, 16 or 24
+    void EncodeHiColour(int t);
+    void MarkFrame(int t);
     void Render(int t);
     Palette EffectPalette(int t) const;  // the colours of frame t > 0 of a palette effect
 
@@ -33,6 +36,7 @@ private:
     std::vector<std::uint8_t> picture_, previous_, first_;
     Palette palette_{}, previousPalette_{}, firstPalette_{};
     Bytes frame_;
+    std::vector<std::uint32_t> hiPicture_, hiPrevious_;  // hi-colour variants: the pixels as stored
 };
 
 }  // namespace flicgen

@@ -39,7 +39,19 @@ struct FlicOptions {
     // Frames after frame 0 keep its picture and change only the colours: each holds a palette
     // chunk and nothing else, as DOS-era colour cycling and fades do.
     PaletteEffect paletteEffect = PaletteEffect::None;
+    // An audio chunk (type 0xAAAA, unsigned 8-bit mono at audioRate) before each of frames
+    // 0 ... N - 1, one frame period long, each a tone of its own pitch.
+    bool audioChunks = false;
+    // Dta: the pixels' depth, 15, 16 or 24 (Flx is always 15-bit pixels, stored as depth 16).
+    int depth = 8;
+    // FLC family: frame k's header carries frameDelays[k % size] as its own period in ms (0: the
+    // header's). Empty: no frame carries one.
+    std::vector<std::uint16_t> frameDelays;
+    std::uint32_t audioRate = 22050;
 };
+
+// The samples of frame `index`'s audio chunk (empty without audioChunks).
+std::vector<std::uint8_t> FrameTone(const FlicOptions& options, int index);
 
 // Empty when the options can be written, else a one-line reason.
 std::string CheckOptions(const FlicOptions& options);
@@ -50,9 +62,11 @@ struct GeneratedFlic {
     // One entry per frame 0 ... N (the ring frame last, equal to frame 0): width x height colour
     // indices, top line first, no padding.
     std::vector<std::vector<std::uint8_t>> frames;
-    // The 256 RGB colours in effect after each frame, COLOR_64 components scaled as the player
+    // The 256 RGB colours in effect after each frame (for hi-colour files: each index's colour as
+    // the file stores it, widened back to 8 bits), COLOR_64 components scaled as the player
     // scales them (c * 4.0476190476190474, truncated, low 8 bits).
     std::vector<std::array<std::uint8_t, 768>> palettes;
+    std::vector<std::uint8_t> audio;  // the samples of all audio chunks, in file order
 };
 
 // Throws std::invalid_argument with CheckOptions' reason when the options are not valid.

@@ -11,7 +11,7 @@ ChunkType PaletteChunkType(FlicVariant variant) {
 
 Bytes EncodeChangedPicture(FlicVariant variant, Pixels before, Pixels after, int width, int height) {
     Bytes full = EncodeFullPicture(variant, after, width, height);
-    const std::optional<Bytes> delta = variant == FlicVariant::Fli ? EncodeDeltaFli(before, after, width, height)
+    const std::optional<Bytes> delta = FliFamily(variant) ? EncodeDeltaFli(before, after, width, height)
                                                                    : EncodeDeltaFlc(before, after, width, height);
     if (delta && delta->size() <= full.size()) return *delta;
     return full;
@@ -34,7 +34,7 @@ Bytes MakeFrame(const std::vector<Bytes>& chunks) {
 
 Bytes EncodeFullPicture(FlicVariant variant, Pixels picture, int width, int height) {
     Bytes byteRun = EncodeByteRun(picture, width, height);
-    if (variant == FlicVariant::Fli) {
+    if (FliFamily(variant)) {
         Bytes copy = EncodeFliCopy(picture, width, height);
         if (copy.size() < byteRun.size()) return copy;
     }

@@ -15,3 +15,6 @@ int RunThumbnail(const Args& args);
 
 // Shared by the commands: "zoetrix-tool: <message>" on stderr, returns 1.
 int Fail(const std::string& message);
+
+// export --format wav: the file's own sound as one WAV file; refused when it has none.
+int ExportWav(const std::string& file, const std::string& out);

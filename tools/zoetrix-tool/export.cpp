@@ -20,8 +20,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|gif] [--palette-device] [--frames K]"
-    " (gif: --out OUT.gif)";
+    "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|rgb|gif|wav] [--palette-device]"
+    " [--frames K] (gif: --out OUT.gif, wav: --out OUT.wav)";
 
 struct ExportOptions {
     std::string file;
@@ -40,9 +40,16 @@ bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& e
                        Flag("--palette-device", &options.paletteDevice)},
                       options.file, error))
         return false;
-    if (format != "png" && format != "raw" && format != "gif") error = "--format wants png, raw or gif";
-    else if (options.outDir.empty()) error = format == "gif" ? "--out OUT.gif is needed" : "--out DIR is needed";
+    if (format != "png" && format != "raw" && format != "rgb" && format != "gif" && format != "wav")
+        error = "--format wants png, raw, rgb, gif or wav";
+    else if (options.outDir.empty())
+        error = format == "gif" || format == "wav" ? "--out OUT." + format + " is needed" : "--out DIR is needed";
     return error.empty();
+}
+
+bool AppendRgb(const FlicPlayer& player, std::FILE* out) {
+    std::vector<BYTE> rgb = RgbPixels(player);
+    return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
 }
 
 bool AppendRaw(const FlicPlayer& player, std::FILE* out) {
@@ -58,14 +65,11 @@ bool AppendRaw(const FlicPlayer& player, std::FILE* out) {
 // An empty frame buffer (a width far below the animation's) has no picture to write.
 bool WritePng(const FlicPlayer& player, const std::string& path) {
     if (player.bufWidth <= 0 || player.bufHeight <= 0) return true;
-    Colours rgb = ColoursInEffect(player);
+    std::vector<BYTE> rgb = RgbPixels(player);
     QImage image(player.bufWidth, player.bufHeight, QImage::Format_RGB888);
     if (image.isNull()) return false;
-    for (int r = 0; r < player.bufHeight; ++r) {
-        const BYTE* row = DisplayRow(player, r);
-        uchar* out = image.scanLine(r);
-        for (int c = 0; c < player.bufWidth; ++c) std::memcpy(out + 3 * c, &rgb[3 * row[c]], 3);
-    }
+    std::size_t line = static_cast<std::size_t>(player.bufWidth) * 3;
+    for (int r = 0; r < player.bufHeight; ++r) std::memcpy(image.scanLine(r), rgb.data() + r * line, line);
     return image.save(QString::fromStdString(path), "PNG");
 }
 
@@ -75,8 +79,9 @@ std::string PngPath(const std::string& dir, int frame) {
     return (std::filesystem::path(dir) / name).string();
 }
 
-// Frame 0 by Attach, then NextFrame to the ring frame; the frame buffer written after each.
-int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* raw) {
+// Frame 0 by Attach, then NextFrame to the ring frame; the frame buffer written after each, to
+// `stream` (raw or rgb) or as PNG files.
+int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* stream) {
     long last = options.frames > 0 ? std::min<long>(options.frames - 1, player.header.frames) : player.header.frames;
     int written = 0;
     ProgressLine progress("export");
@@ -85,7 +90,9 @@ int ExportFrames(FlicPlayer& player, const ExportOptions& options, std::FILE* ra
             if (!FrameLeft(player.hFile)) break;
             player.NextFrame();
         }
-        bool ok = raw != nullptr ? AppendRaw(player, raw) : WritePng(player, PngPath(options.outDir, written));
+        bool ok = stream == nullptr           ? WritePng(player, PngPath(options.outDir, written))
+                  : options.format == "raw" ? AppendRaw(player, stream)
+                                            : AppendRgb(player, stream);
         if (!ok) return Fail("cannot write frame " + std::to_string(n) + " to '" + options.outDir + "'");
         ++written;
         progress.Show(static_cast<int>(n + 1), static_cast<int>(last + 1));
@@ -126,6 +133,7 @@ int RunExport(const Args& args) {
     std::string error;
     if (!ParseExportOptions(args, options, error)) return Fail(error + "; " + kUsage);
     if (options.format == "gif") return ExportGif(options);
+    if (options.format == "wav") return ExportWav(options.file, options.outDir);
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (!std::filesystem::is_directory(options.outDir)) return Fail("cannot create '" + options.outDir + "'");
@@ -133,19 +141,23 @@ int RunExport(const Args& args) {
     OffscreenPlayer offscreen(g_player);
     FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "export", options.file, why)) return Fail(why);
+    if (options.format == "raw" && player.HiColour())
+        return Fail("export: '" + options.file + "': its pixels are " + std::to_string(PixelDepth(player.pixels)) +
+                    "-bit colours, not colour indices: use --format rgb");
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
     HGLOBAL block = offscreen.Attach(ToolClient(width, player, options.paletteDevice));
     int result = 0;
     if (block == 0) {
         result = Fail(CannotShow(player, "export", options.file, width));
     } else {
-        std::FILE* raw = nullptr;
-        if (options.format == "raw") raw = std::fopen((std::filesystem::path(options.outDir) / "frames.raw").c_str(), "wb");
-        if (options.format == "raw" && raw == nullptr) {
-            result = Fail("cannot write '" + options.outDir + "/frames.raw'");
+        std::FILE* stream = nullptr;
+        std::string name = "frames." + options.format;
+        if (options.format != "png") stream = std::fopen((std::filesystem::path(options.outDir) / name).c_str(), "wb");
+        if (options.format != "png" && stream == nullptr) {
+            result = Fail("cannot write '" + options.outDir + "/" + name + "'");
         } else {
-            result = ExportFrames(player, options, raw);
-            if (raw != nullptr && std::fclose(raw) != 0 && result == 0) result = Fail("cannot write frames.raw");
+            result = ExportFrames(player, options, stream);
+            if (stream != nullptr && std::fclose(stream) != 0 && result == 0) result = Fail("cannot write " + name);
         }
     }
     return result;

@@ -12,6 +12,28 @@ namespace {
 
 void CountChunk(void* context, WORD type, std::size_t) { ++(*static_cast<std::map<WORD, long>*>(context))[type]; }
 
+// Frames 0 ... N that carry a period of their own, and one pass: frames 0 ... N - 1 a period
+// each, their own or the header's.
+struct Periods {
+    long ownDelays = 0;
+    long long passMs = 0;
+};
+void CountDelay(void* context, std::int16_t frame) {
+    auto& periods = *static_cast<Periods*>(context);
+    if (g_player.frameDelay != 0) ++periods.ownDelays;
+    if (frame < g_player.header.frames) periods.passMs += FrameSpeed(g_player);
+}
+
+const char* PixelsName(PixelFormat pixels) {
+    switch (pixels) {
+        case PixelFormat::Rgb555: return "rgb555";
+        case PixelFormat::Rgb565: return "rgb565";
+        case PixelFormat::Bgr24: return "bgr24";
+        case PixelFormat::Indexed: break;
+    }
+    return "indexed";
+}
+
 long FileSize(HFILE file) {
     LONG here = _llseek(file, 0, 1);
     LONG end = _llseek(file, 0, 2);
@@ -48,7 +70,7 @@ void PrintFrame(void* context, std::int16_t n) {
     bool present = player.curOffset >= 0 && player.curOffset + kFrameHeaderSize <= lines.fileSize;
     std::printf("%d offset=%ld size=%lu chunks=%s delay_ms=%lu\n", n, static_cast<long>(player.curOffset),
                 present ? static_cast<unsigned long>(player.frame.hdr.size) : 0UL, types.empty() ? "none" : types.c_str(),
-                static_cast<unsigned long>(player.header.speed));
+                static_cast<unsigned long>(FrameSpeed(player)));
     lines.chunks.clear();
 }
 
@@ -75,18 +97,23 @@ int RunInfo(const Args& args) {
     long fileSize = FileSize(player.hFile);
     if (frames) return PrintFrames(player, fileSize);
     std::map<WORD, long> counts;
+    Periods periods;
     SetChunkTap(CountChunk, &counts);
+    SetFrameTap(CountDelay, &periods);
     WalkFrames(player);
     SetChunkTap(nullptr, nullptr);
+    SetFrameTap(nullptr, nullptr);
 
     const FlicHeader& h = player.header;
-    std::printf("variant: %s\n", h.magic == kFliMagic ? "FLI" : "FLC");
+    std::printf("variant: %s\n", VariantName(player.variant));
     std::printf("frames: %d\n", h.frames);
-    std::printf("width: %u\nheight: %u\ndepth: %u\n", h.width, h.height, h.depth);
+    std::printf("width: %u\nheight: %u\ndepth: %d\n", h.width, h.height, PixelDepth(player.pixels));
+    std::printf("pixels: %s\n", PixelsName(player.pixels));
+    std::printf("frame_delays: %ld\n", periods.ownDelays);
     std::printf("speed_ms: %u\n", h.speed);
     std::printf("oframe1: %u\n", h.oframe1);
     std::printf("file_size: %ld\n", fileSize);
-    std::printf("duration_ms: %lld\n", PassDurationMs(h));
+    std::printf("duration_ms: %lld\n", periods.ownDelays > 0 ? periods.passMs : PassDurationMs(h));
     FlicMaking making = MakingOf(h);
     char created[32], updated[32];
     FlicDateText(making.created, created);
@@ -95,6 +122,11 @@ int RunInfo(const Args& args) {
     std::printf("creator: 0x%08lx\nupdater: 0x%08lx\n", static_cast<unsigned long>(making.creator),
                 static_cast<unsigned long>(making.updater));
     std::printf("aspect: %u:%u\n", making.aspectX, making.aspectY);
+    const AudioTrack& audio = player.audio;
+    if (audio.Present()) std::printf("audio: %u Hz u8 mono\n", audio.rate);
+    else std::printf("audio: none\n");
+    std::printf("audio_chunks: %u\n", audio.chunks);
+    std::printf("audio_ms: %llu\n", audio.Present() ? std::uint64_t{audio.samples} * 1000 / audio.rate : 0ull);
     for (auto [type, count] : counts) {
         const char* name = ChunkName(type);
         if (name != nullptr) std::printf("chunks_%s: %ld\n", name, count);

@@ -28,13 +28,10 @@ bool TakeOutput(Args& args, std::string& out) {
 }
 
 QImage Picture(const FlicPlayer& player) {
-    Colours colours = ColoursInEffect(player);
+    std::vector<BYTE> rgb = RgbPixels(player);
     QImage image(player.bufWidth, player.bufHeight, QImage::Format_RGB888);
-    for (int r = 0; !image.isNull() && r < player.bufHeight; ++r) {
-        const BYTE* row = DisplayRow(player, r);
-        uchar* out = image.scanLine(r);
-        for (int c = 0; c < player.bufWidth; ++c) std::memcpy(out + 3 * c, &colours[3 * row[c]], 3);
-    }
+    std::size_t line = static_cast<std::size_t>(player.bufWidth) * 3;
+    for (int r = 0; !image.isNull() && r < player.bufHeight; ++r) std::memcpy(image.scanLine(r), rgb.data() + r * line, line);
     return image;
 }
 

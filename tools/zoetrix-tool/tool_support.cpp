@@ -31,8 +31,11 @@ std::string WhyNotOpened(const std::string& path) {
     if (in.gcount() < static_cast<std::streamsize>(sizeof head))
         return "not a FLIC file: " + std::to_string(in.gcount()) + " bytes, shorter than the 128-byte header";
     char magic[8];
-    std::snprintf(magic, sizeof magic, "0x%04X", head[4] | head[5] << 8);
-    return std::string("not a FLIC file: its magic is ") + magic + ", not 0xAF11 (FLI) or 0xAF12 (FLC)";
+    int value = head[4] | head[5] << 8;
+    std::snprintf(magic, sizeof magic, "0x%04X", value);
+    if (value == kDtaMagic)
+        return "its depth " + std::to_string(head[12] | head[13] << 8) + " is none of 8, 15, 16 or 24";
+    return std::string("not a FLIC file: its magic is ") + magic + ", not 0xAF11 (FLI), 0xAF12 (FLC) or 0xAF44 (DTA)";
 }
 
 }  // namespace

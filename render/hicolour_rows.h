@@ -1,0 +1,74 @@
+// Hi-colour pixels into the 32-bit frame buffer: the file's pixels turned into the frame
+// buffer's (0x00RRGGBB, stored blue first) and placed through the scale tables, as the 8-bit
+// decoders place theirs. Each animation column x covers display columns colStart[x] ...
+// colStart[x] + colRepeat[x] - 1, clipped to the row; pixels at or past flicWidth are dropped.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "render/frame_buffer.h"
+
+// Bytes of one of the file's pixels: 2, or 3 for blue-green-red triples.
+inline int SourcePixelBytes(PixelFormat pixels) { return pixels == PixelFormat::Bgr24 ? 3 : 2; }
+
+// 5 and 6 bits widen to 8 by repeating their top bits, so that full scale stays full scale.
+inline std::uint32_t Widen5(std::uint32_t v) { return (v << 3) | (v >> 2); }
+inline std::uint32_t Widen6(std::uint32_t v) { return (v << 2) | (v >> 4); }
+
+// The frame buffer pixel of the file's pixel at p.
+inline std::uint32_t HiColourPixel(PixelFormat pixels, const BYTE* p) {
+    if (pixels == PixelFormat::Bgr24) return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    std::uint32_t v = p[0] | std::uint32_t{p[1]} << 8;
+    if (pixels == PixelFormat::Rgb565)
+        return Widen5(v >> 11) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
+    return Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
+}
+
+// The display row of one animation line.
+class HiColourRow {
+public:
+    // Animation line y, 0 <= y < flicHeight.
+    HiColourRow(const FrameBuffer& fb, int y) : fb_(fb), row_(DisplayRow(fb, fb.rowStart[y])) {}
+
+    bool HasRow() const { return row_ != nullptr; }
+
+    // Pixels x ... x + count - 1 all `value` (clipped to the line).
+    void Fill(int x, int count, std::uint32_t value) const {
+        if (row_ == nullptr || x < 0 || x >= fb_.flicWidth || count <= 0) return;
+        if (count > fb_.flicWidth - x) count = fb_.flicWidth - x;
+        int last = x + count - 1;
+        Span(fb_.colStart[x], fb_.colStart[last] + fb_.colRepeat[last], value);
+    }
+
+    // Pixels x, x + 1, ... from `pixels` (n of them; those past the line are dropped).
+    void Place(int x, const std::uint32_t* pixels, int n) const {
+        if (row_ == nullptr || x < 0 || x >= fb_.flicWidth || n <= 0) return;
+        if (n > fb_.flicWidth - x) n = fb_.flicWidth - x;
+        if (fb_.bufWidth == fb_.flicWidth) {  // scale 1: one column each
+            std::memcpy(row_ + 4 * x, pixels, 4 * static_cast<std::size_t>(n));
+            return;
+        }
+        for (int i = 0; i < n; ++i) Span(fb_.colStart[x + i], fb_.colStart[x + i] + fb_.colRepeat[x + i], pixels[i]);
+    }
+
+private:
+    // Display columns first ... end - 1, clipped to the row.
+    void Span(int first, int end, std::uint32_t value) const {
+        if (first < 0) first = 0;
+        if (end > fb_.bufWidth) end = fb_.bufWidth;
+        for (int c = first; c < end; ++c) std::memcpy(row_ + 4 * c, &value, sizeof value);
+    }
+
+    const FrameBuffer& fb_;
+    BYTE* row_;
+};
+
+// Up to `n` of the file's pixels from `bytes` (as many as it holds whole) into `out`; how many.
+inline int ReadHiColourPixels(PixelFormat pixels, ByteView bytes, int n, std::uint32_t* out) {
+    int each = SourcePixelBytes(pixels);
+    int whole = static_cast<int>(bytes.size / static_cast<std::size_t>(each));
+    if (n > whole) n = whole;
+    for (int i = 0; i < n; ++i) out[i] = HiColourPixel(pixels, bytes.data + each * i);
+    return n;
+}
