@@ -64,33 +64,29 @@ ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
     setAcceptDrops(true);
 }
 
-void ClientArea::Copy(const gdi::DeviceSurface& surface, const QRect& rect) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* in = surface.pixels.data() + static_cast<std::size_t>(y) * surface.width;
-        auto* out = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x) out[x] = 0xFF000000u | in[x];
-    }
-}
-
 void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
     QRect whole(0, 0, surface.width, surface.height);
-    if (image_.size() != whole.size()) {
-        image_ = QImage(whole.size(), QImage::Format_RGB32);
-        Copy(surface, whole);
-        update();
-        return;
-    }
     QRect changed = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) & whole;
-    if (changed.isEmpty()) return;
-    Copy(surface, changed);
-    update(changed);
+    if (whole.size() != shown_ || rect.right <= rect.left) {
+        shown_ = whole.size();
+        update();
+    } else if (!changed.isEmpty()) {
+        update(changed);
+    }
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
+    // Painted straight from the surface, which holds 0x00RRGGBB: an RGB32 image ignores the top
+    // byte, so a palette change that redraws the whole picture every frame costs no copy here.
+    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
+    QImage surface;
+    if (window != nullptr && window->surface.width > 0 && window->surface.height > 0)
+        surface = QImage(reinterpret_cast<const uchar*>(window->surface.pixels.data()), window->surface.width,
+                         window->surface.height, window->surface.width * 4, QImage::Format_RGB32);
     QPainter painter(this);
     for (const QRect& r : event->region()) {
-        QRect inside = r & image_.rect();
-        if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image_, inside);
+        QRect inside = r & surface.rect();
+        if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), surface, inside);
         // Beyond the surface (its size not caught up yet): the window colour.
         for (const QRect& rest : QRegion(r).subtracted(inside)) painter.fillRect(rest, Qt::white);
     }

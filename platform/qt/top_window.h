@@ -43,9 +43,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Copy(const gdi::DeviceSurface& surface, const QRect& rect);
     HWND hwnd_;
-    QImage image_;
+    QSize shown_;  // the surface's size at the last repaint asked for
 };
 
 class TopWindow : public QWidget {
