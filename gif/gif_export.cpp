@@ -13,6 +13,8 @@ namespace {
 // Larger pictures are refused: the export keeps two RGB copies of the frame.
 constexpr long kMaxPixels = 16L * 1024 * 1024;
 constexpr int kMaxDelayCs = 0xFFFF;
+// In the pictures compared, the transparent index: no RGB colour has this value.
+constexpr std::uint32_t kTransparentPixel = 0x01000000;
 
 using Uses = std::bitset<256>;  // the colour indices a set of pixels uses
 using RgbOfIndex = std::array<std::uint32_t, 256>;
@@ -136,6 +138,7 @@ struct GifExport::State {
     bool pending = false;  // an image waits for its delay: the start of the next different frame
     GifImage image;
     std::uint64_t imageStartMs = 0;
+    int key = -1;  // the colour index shown transparent; -1: none
 
     ~State() {
         stream.reset();
@@ -190,15 +193,16 @@ struct GifExport::State {
 
     // The table for an image whose changed pixels use `changed` and all of whose pixels use
     // `all`: the global one where it has the colours, else a local one of just those colours.
-    // Unchanged pixels become transparent where a slot is free, which packs far better.
-    void ChooseTable(const Uses& changed, const Uses& all, std::array<int, 256>& slot) {
-        bool someUnchanged = done > 0 && changed != all;
+    // Unchanged pixels become transparent where a slot is free, which packs far better; pixels
+    // of the transparent index (someUnchanged then says there are some) must become it.
+    void ChooseTable(const Uses& changed, const Uses& all, bool someUnchanged, std::array<int, 256>& slot) {
         if (someUnchanged && Place(global, globalUsed, changed, slot)) {
             image.transparent = FreeSlot(global.size(), changed, slot);
             if (image.transparent >= 0) return;
         }
         image.transparent = -1;
-        if (Place(global, globalUsed, all, slot)) return;
+        bool mustBeTransparent = key >= 0 && someUnchanged;
+        if (!mustBeTransparent && Place(global, globalUsed, all, slot)) return;
         const Uses& uses = someUnchanged ? changed : all;
         ColourTable& local = image.local;
         for (int i = 0; i < 256; ++i) {
@@ -217,24 +221,32 @@ struct GifExport::State {
         image.width = r.right - r.left;
         image.height = r.bottom - r.top;
         image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+        image.clearAfter = key >= 0;
+        // With a transparent index every image is whole, and the "same" pixels are its.
+        auto same = [&](std::size_t at, BYTE index) {
+            return key >= 0 ? index == key : done > 0 && picture[at] == canvas[at];
+        };
         Uses changed, all;
+        bool someSame = false;
         for (int y = r.top; y < r.bottom; ++y) {
             const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
-                all.set(row[x]);
-                if (done == 0 || picture[at] != canvas[at]) changed.set(row[x]);
+                bool unchanged = same(at, row[x]);
+                someSame = someSame || unchanged;
+                if (key < 0 || !unchanged) all.set(row[x]);
+                if (!unchanged) changed.set(row[x]);
             }
         }
         std::array<int, 256> slot{};
-        ChooseTable(changed, all, slot);
+        ChooseTable(changed, all, key >= 0 ? someSame : done > 0 && changed != all, slot);
         std::uint8_t* out = image.pixels.data();
         for (int y = r.top; y < r.bottom; ++y) {
             const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
-                bool same = done > 0 && picture[at] == canvas[at];
-                *out++ = static_cast<std::uint8_t>(same && image.transparent >= 0 ? image.transparent : slot[row[x]]);
+                bool unchanged = same(at, row[x]);
+                *out++ = static_cast<std::uint8_t>(unchanged && image.transparent >= 0 ? image.transparent : slot[row[x]]);
             }
         }
     }
@@ -253,10 +265,11 @@ struct GifExport::State {
         for (int y = 0; y < height; ++y) {
             const BYTE* row = decoder.picture.Row(y);
             std::uint32_t* out = &picture[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) out[x] = rgb[row[x]];
+            for (int x = 0; x < width; ++x) out[x] = row[x] == key ? kTransparentPixel : rgb[row[x]];
         }
         Rect r = Changed();
         if (r.Empty()) return true;  // the frame before it is shown for longer
+        if (key >= 0) r = {0, 0, width, height};
         std::uint64_t startMs = elapsedMs;
         if (!PutImage(startMs)) return false;
         MakeImage(r);
@@ -293,6 +306,9 @@ int GifExport::Begin(const char* flicPath, const char* gifPath, const GifExportO
     s.canvas.assign(static_cast<std::size_t>(s.width) * s.height, 0);
     s.picture.assign(s.canvas.size(), 0);
     s.frames = s.decoder.Frames(options);
+    // A transparent index names a colour of the file's own palette: hi-colour files have none.
+    bool indexed = !s.decoder.player.HiColour();
+    s.key = indexed && options.transparent >= 0 && options.transparent <= 255 ? options.transparent : -1;
 
     if (!s.file.Begin(gifPath != nullptr ? gifPath : "")) return s.Fail(GifExportError::CannotCreate);
     s.stream = std::make_unique<GifStream>(s.file);

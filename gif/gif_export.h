@@ -25,6 +25,9 @@ struct GifExportOptions {
     int width = -1;  // client width; -1: the animation's own
     bool paletteDevice = false;  // decode as on a 256-colour palette display
     int maxFrames = -1;  // stop after frames 0 ... maxFrames - 1; -1: the whole pass
+    // A colour index shown fully transparent in every frame (-1: none). Each image is then the
+    // whole frame, cleared to transparent before the next one, so the index shows through.
+    int transparent = -1;
 };
 
 class GifExport {

@@ -54,7 +54,7 @@ bool GifStream::Start(int width, int height, const ColourTable& global) {
 bool GifStream::Put(const GifImage& image) {
     if (gif_ == nullptr) return false;
     GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DisposalMode = image.clearAfter ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = image.delayCs;
     control.TransparentColor = image.transparent >= 0 ? image.transparent : NO_TRANSPARENT_COLOR;

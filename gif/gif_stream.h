@@ -18,6 +18,7 @@ struct GifImage {
     ColourTable local;  // empty: the global table
     int transparent = -1;  // the index that leaves the picture as it was; -1: none
     int delayCs = 0;  // hundredths of a second, 0 ... 65535
+    bool clearAfter = false;  // its rectangle becomes transparent before the next image
 };
 
 class GifStream {

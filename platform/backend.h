@@ -96,6 +96,9 @@ public:
     // Lets the user drag the window while the button that went down stays held; returns when
     // the drag ends (at once when the button is released without moving).
     virtual void RunSystemMove(HWND hwnd) = 0;
+    // Shows `menu` (its record) as a pop-up of `owner` at `at`, screen coordinates, and returns;
+    // a choice reaches user/ as a menu command of owner (input::MenuCommand).
+    virtual void TrackPopup(HWND owner, HMENU menu, POINT at) { (void)owner, (void)menu, (void)at; }
 
     // ---- Modal and help windows
     // Shows the controls of a dialog window made by user/ (called before it becomes visible).

@@ -127,6 +127,8 @@ PictureExtent PictureSize(int flicWidth, int flicHeight, PixelAspect aspect, int
 // allows (the largest picture it can hold, the window moved onto it); not in full screen or
 // maximised. The size set is what WindowScaleFollows compares with.
 void SizeWindowToPicture(HWND hwnd, int flicWidth, int flicHeight, PixelAspect aspect, int halves);
+// Puts a window size in effect (0: none) that no window was sized to yet.
+void SetWindowScale(int halves);
 // A client size other than the one SizeWindowToPicture set (the user resized) ends the window
 // size in effect; full screen and a minimised window do not.
 void WindowScaleFollows(HWND hwnd);
@@ -152,10 +154,12 @@ DWORD FrameSpeed(const FlicPlayer& player);
 // The seeking a playback does, also for tools that drive the player as playback does:
 // BeginSeeking after Open and before Attach; SeekingAttached after every Attach (exact when it
 // showed frame 0 from the file's start, not over an older picture); FrameAdvanced after every
-// NextFrame and SeekFrame; EndSeeking when playback ends.
+// NextFrame and SeekFrame, or AdvanceFrame in place of NextFrame, which also weighs the frame's
+// decoding for placing the copies; EndSeeking when playback ends.
 void BeginSeeking(FlicPlayer& player);
 void SeekingAttached(FlicPlayer& player, bool exact);
 void FrameAdvanced(FlicPlayer& player);
+void AdvanceFrame(FlicPlayer& player);
 void EndSeeking();
 // Shows stop n (clamped to the stops) as playing from the start shows it, palette included, and
 // draws the whole frame buffer; curFrame becomes n and the file is left after frame n. It
@@ -192,3 +196,4 @@ std::int16_t RetainedFrame();
 // While nothing plays: opens `path` and keeps its first frame as the retained frame, fitted to
 // the client area, and repaints. FALSE (the old frame kept) when it cannot be opened or shown.
 BOOL ShowStill(HWND hwnd, const char* path);
+std::int16_t RetainedStop();  // the stop the retained frame shows

@@ -46,40 +46,80 @@ void FrameSnapshots::Clear() {
     for (FrameSnapshot& s : kept_) GlobalFree(s.hPixels);
     kept_.clear();
     bytes_ = 0;
-    spacing_ = 0;
+    each_ = 0;
     exactFrame_ = -1;
+    costs_.clear();
+    weighedUs_ = 0;
+    weighed_ = 0;
+    dearestUs_ = 0;
+    sinceCopyUs_ = 0;
 }
 
 void FrameSnapshots::Begin(const FlicPlayer& player) {
     Clear();
-    std::size_t each = PixelBytes(player) + sizeof(FrameSnapshot);
-    std::size_t fit = budget_ / each;
-    std::size_t frames = static_cast<std::size_t>(std::max<int>(player.header.frames, 1));
-    if (fit == 0) return;
-    spacing_ = static_cast<int>((frames + fit - 1) / fit);
-    kept_.reserve(std::min(fit, frames));
+    each_ = PixelBytes(player) + sizeof(FrameSnapshot);
+    if (each_ > budget_) each_ = 0;
+    costs_.assign(static_cast<std::size_t>(std::max<int>(player.header.frames, 0)) + 1, kUnweighed);
 }
 
-void FrameSnapshots::Shown(const FlicPlayer& player, bool exact) {
-    if (player.lpbmi == nullptr) exact = false;  // frames read onto no frame buffer show nothing
-    exactFrame_ = exact ? player.curFrame : -1;
-    if (!exact || spacing_ == 0 || player.curFrame < 0 || player.curFrame % spacing_ != 0) return;
-    const FrameSnapshot* before = AtOrBefore(player.curFrame);
-    if (before != nullptr && before->frame == player.curFrame) return;
-    std::size_t size = PixelBytes(player);
-    if (bytes_ + size + sizeof(FrameSnapshot) > budget_) return;
+DWORD FrameSnapshots::DecodeBoundUs() const {
+    if (weighed_ == 0 || each_ == 0) return 0;
+    std::uint64_t frames = costs_.size() > 1 ? costs_.size() - 1 : 1;
+    std::uint64_t passUs = weighedUs_ * frames / static_cast<std::uint64_t>(weighed_);
+    std::uint64_t bound = std::min<std::uint64_t>(kSeekBoundUs, passUs / kSeekPassShare);
+    // As many copies as the budget holds, and no more: then each spans a larger share.
+    std::uint64_t room = std::max<std::size_t>(budget_ / each_, 1);
+    bound = std::max(bound, passUs / room);
+    // Putting a copy back and drawing it cost about what the dearest frame does (a whole frame).
+    std::uint64_t restore = std::min<std::uint64_t>(dearestUs_, bound / 2);
+    return static_cast<DWORD>(bound - restore);
+}
 
+void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs) {
+    if (player.lpbmi == nullptr) exact = false;  // frames read onto no frame buffer show nothing
+    bool followsRun = exact && exactFrame_ >= 0 && exactFrame_ == player.curFrame - 1;
+    exactFrame_ = exact ? player.curFrame : -1;
+    std::int16_t k = player.curFrame;
+    if (!exact || k < 0 || static_cast<std::size_t>(k) >= costs_.size()) return;
+    if (costUs != kUnweighed && costs_[static_cast<std::size_t>(k)] == kUnweighed) {
+        costs_[static_cast<std::size_t>(k)] = costUs;
+        dearestUs_ = std::max(dearestUs_, costUs);
+        if (k > 0) {
+            weighedUs_ += costUs;
+            ++weighed_;
+        }
+    }
+    const FrameSnapshot* before = AtOrBefore(k);
+    if (k == 0 || (before != nullptr && before->frame == k) || !followsRun) {
+        // The start, a copy, or a run that began elsewhere: decoding on starts from here.
+        sinceCopyUs_ = 0;
+        if (k == 0 || (before != nullptr && before->frame == k)) return;
+    }
+    DWORD cost = costs_[static_cast<std::size_t>(k)];
+    if (cost == kUnweighed) cost = weighed_ > 0 ? static_cast<DWORD>(weighedUs_ / static_cast<std::uint64_t>(weighed_)) : 0;
+    sinceCopyUs_ += cost;
+    // A frame that would cost more than the bound to reach from the nearest copy gets one itself;
+    // so every frame before it is reached within the bound, and no copy sooner than needed.
+    if (each_ == 0 || sinceCopyUs_ <= DecodeBoundUs()) return;
+    if (Take(player)) sinceCopyUs_ = 0;
+}
+
+bool FrameSnapshots::Take(const FlicPlayer& player) {
+    std::size_t size = PixelBytes(player);
+    if (bytes_ + size + sizeof(FrameSnapshot) > budget_) return false;
     FrameSnapshot s;
     s.frame = player.curFrame;
     s.offset = player.curOffset;
     s.next = _llseek(player.hFile, 0, 1);
-    s.delay = player.frameDelay;
+    s.bytes = size;
+    s.width = player.bufWidth;
+    s.height = player.bufHeight;
     if (size > 0) {
         s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
         void* to = s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr;
         if (to == nullptr) {
             if (s.hPixels != 0) GlobalFree(s.hPixels);
-            return;  // seeking decodes a little further instead
+            return false;  // seeking decodes a little further instead
         }
         std::memcpy(to, player.lpBits, size);
         GlobalUnlock(s.hPixels);
@@ -90,6 +130,7 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact) {
                                [](std::int16_t frame, const FrameSnapshot& k) { return frame < k.frame; });
     kept_.insert(at, s);
     bytes_ += size + sizeof(FrameSnapshot);
+    return true;
 }
 
 const FrameSnapshot* FrameSnapshots::AtOrBefore(std::int16_t n) const {
@@ -111,6 +152,8 @@ bool FrameSnapshots::Restore(FlicPlayer& player, const FrameSnapshot* s) const {
         player.curOffset = static_cast<LONG>(player.header.oframe1);
         return true;
     }
+    // A copy of another frame buffer (another size) would be read past its end or misplaced.
+    if (s->bytes != size || s->width != player.bufWidth || s->height != player.bufHeight) return false;
     if (size > 0) {
         const void* from = s->hPixels != 0 ? GlobalLock(s->hPixels) : nullptr;
         if (from == nullptr) return false;

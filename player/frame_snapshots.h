@@ -1,10 +1,14 @@
 // Inside player/: copies of the frame buffer taken as frames are decoded in order from the
 // file's start, so that going to any frame decodes only the few frames after the nearest copy.
 //
-// A copy holds the pixels at the frame buffer's present size, the colour table, the logical
-// palette's entries and count, and where the file goes on. Copies are kept for every
-// `spacing`-th frame, as many as fit in kSnapshotBudget; a new frame buffer (a new width)
-// drops them all. A copy that cannot be had is simply not kept.
+// A copy holds the pixels at the frame buffer's size then (kept with it), the colour table, the
+// logical palette's entries and count, and where the file goes on. Copies are placed by cost:
+// each frame decoded in order is weighed (processor time), and a copy is taken where decoding on
+// from the nearest one would pass the seek bound, min(pass / 25, 8 ms), with the pass cost
+// estimated from the frames weighed so far. Never more than kSnapshotBudget bytes: where that
+// cannot hold the copies the bound asks for, the bound widens to fit. A new frame buffer (a new
+// width) drops them all; a copy that cannot be had is simply not kept, and one whose size no
+// longer matches the frame buffer is never put back.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +16,9 @@
 
 #include "player/flic_player.h"
 
-inline constexpr std::size_t kSnapshotBudget = std::size_t{48} << 20;
+inline constexpr std::size_t kSnapshotBudget = std::size_t{16} << 20;
+inline constexpr DWORD kSeekBoundUs = 8000;  // the worst seek, at most
+inline constexpr int kSeekPassShare = 25;  // and at most this share of a pass
 
 struct PaletteState {
     PALETTEENTRY entries[256]{};
@@ -25,7 +31,9 @@ struct FrameSnapshot {
     LONG offset = 0;  // curOffset of the frame
     LONG next = 0;  // the file position after it
     WORD delay = 0;  // its frameDelay
-    HGLOBAL hPixels = 0;  // stride x bufHeight bytes
+    HGLOBAL hPixels = 0;  // `bytes`: stride x bufHeight of the frame buffer it was taken from
+    std::size_t bytes = 0;
+    std::int16_t width = 0, height = 0;  // that frame buffer's size
     BYTE colors[kColorTableSize]{};
     PaletteState palette;
 };
@@ -36,13 +44,15 @@ public:
 
     // The palette in effect before frame 0 is decoded: where decoding from the start begins.
     void NoteOrigin(const FlicPlayer& player);
-    // A new frame buffer: the old copies go, and the spacing is set for its size.
+    // A new frame buffer: the old copies and the costs weighed at the old size go.
     void Begin(const FlicPlayer& player);
     void Clear();
 
     // The frame buffer now holds frame player.curFrame as decoding in order from the start
-    // leaves it (exact), or something else; exact frames on the spacing are copied.
-    void Shown(const FlicPlayer& player, bool exact);
+    // leaves it (exact), or something else. `costUs` is what decoding it took, when weighed;
+    // exact frames where the seek bound asks for one are copied.
+    void Shown(const FlicPlayer& player, bool exact, DWORD costUs = kUnweighed);
+    static constexpr DWORD kUnweighed = 0xFFFFFFFF;
     // Whether the frame buffer holds curFrame exactly.
     bool Exact(const FlicPlayer& player) const { return exactFrame_ >= 0 && exactFrame_ == player.curFrame; }
     std::int16_t ExactFrame() const { return exactFrame_; }
@@ -55,17 +65,27 @@ public:
     bool Restore(FlicPlayer& player, const FrameSnapshot* snapshot) const;
 
     std::size_t Bytes() const { return bytes_; }
-    int Spacing() const { return spacing_; }
+    int Count() const { return static_cast<int>(kept_.size()); }
+    // The decoding a seek may cost after a copy is put back, in microseconds, as now estimated.
+    DWORD DecodeBoundUs() const;
     // For tests: a smaller budget from the next Begin on.
     void SetBudget(std::size_t bytes) { budget_ = bytes; }
 
 private:
+    bool Take(const FlicPlayer& player);  // a copy of the frame buffer now; false when none was had
+
     std::vector<FrameSnapshot> kept_;  // in frame order
     PaletteState origin_;
     std::size_t bytes_ = 0;
     std::size_t budget_ = kSnapshotBudget;
-    int spacing_ = 0;  // 0: no copies are kept
+    std::size_t each_ = 0;  // bytes of one copy; 0: no copies are kept
     std::int16_t exactFrame_ = -1;
+    // Per frame (0 ... frames), its weighed decoding cost in us, kUnweighed until weighed.
+    std::vector<DWORD> costs_;
+    std::uint64_t weighedUs_ = 0;  // over frames 1 ... frames
+    int weighed_ = 0;
+    DWORD dearestUs_ = 0;
+    DWORD sinceCopyUs_ = 0;  // decoded since the nearest copy (or the start) in this in-order run
 };
 
 extern FrameSnapshots g_snapshots;

@@ -172,10 +172,7 @@ bool WaitAfterRing(const Stage& stage) {
 // With Play Once, the last frame of the pass is where playback ends.
 bool OnceEnds(std::int16_t frames) { return g_playOnce && frames >= 1 && g_player.curFrame == frames - 1; }
 
-void Advance() {
-    g_player.NextFrame();
-    FrameAdvanced(g_player);
-}
+void Advance() { AdvanceFrame(g_player); }
 
 // A pass ends after frame `last`: the first pass shows the ring frame at once after frame N - 1,
 // later passes show frames 2 ... N a period apart. After a step or seek the pass goes on as a

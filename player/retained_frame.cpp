@@ -13,10 +13,10 @@ namespace {
 
 // The animation the retained frame shows; a later file that fails to open changes the player's.
 std::int16_t g_retainedWidth = 0;
+std::int16_t g_retainedStop = 0;
 std::int16_t g_retainedHeight = 0;
 PixelAspect g_retainedFileAspect{};  // the file's own, for Correct Aspect switched later
 PixelAspect g_retainedAspect{};  // the one the block was drawn at
-std::int16_t g_retainedFrame = 0;  // the stop it shows
 char g_retainedPath[256] = "";  // its file; empty when its name did not fit
 
 void Remember(const char* path) {
@@ -114,15 +114,15 @@ HGLOBAL Replaced(const BYTE* old, int oldWidth, int oldHeight, int width, int he
 }  // namespace
 
 void FrameRetained(const FlicPlayer& player) {
+    g_retainedStop = ShownFrame(player);
     g_retainedWidth = player.flicWidth;
     g_retainedHeight = player.flicHeight;
     g_retainedFileAspect = FileAspect(player.header);
     g_retainedAspect = player.aspect;
-    g_retainedFrame = ShownFrame(player);
     Remember(player.path);
 }
 
-std::int16_t RetainedFrame() { return g_hFrameDib != 0 ? g_retainedFrame : -1; }
+std::int16_t RetainedFrame() { return g_hFrameDib != 0 ? g_retainedStop : -1; }
 
 BOOL ShowStill(HWND hwnd, const char* path) {
     if (g_playing || g_player.lpbmi != nullptr) return FALSE;
@@ -131,7 +131,7 @@ BOOL ShowStill(HWND hwnd, const char* path) {
     if (g_hFrameDib != 0) GlobalFree(g_hFrameDib);
     g_hFrameDib = block;
     FrameRetained(g_player);
-    g_retainedFrame = 0;
+    g_retainedStop = 0;
     Remember(path);
     // Erased, so that a larger old picture does not stay beside the new one.
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -166,7 +166,7 @@ void FitRetainedFrame(HWND hwnd) {
     }
     GlobalUnlock(g_hFrameDib);
     // Decoding again sets the player's sizes, place and aspect itself.
-    HGLOBAL block = Decode(hwnd, g_retainedPath, g_retainedFrame, &fit, g_retainedWidth, g_retainedHeight);
+    HGLOBAL block = Decode(hwnd, g_retainedPath, g_retainedStop, &fit, g_retainedWidth, g_retainedHeight);
     if (block == 0) {
         old = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
         if (old == nullptr) return;
@@ -182,3 +182,5 @@ void FitRetainedFrame(HWND hwnd) {
     g_hFrameDib = block;
     g_retainedAspect = aspect;
 }
+
+std::int16_t RetainedStop() { return g_retainedStop; }

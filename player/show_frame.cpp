@@ -36,10 +36,22 @@ void SeekingAttached(FlicPlayer& player, bool exact) {
     g_snapshots.Shown(player, exact && player.curFrame == 0);
 }
 
-void FrameAdvanced(FlicPlayer& player) {
+namespace {
+
+void Advanced(FlicPlayer& player, DWORD costUs) {
     bool inOrder = g_snapshots.ExactFrame() >= 0 && g_snapshots.ExactFrame() == player.curFrame - 1 &&
                    player.curFrame < player.header.frames;
-    g_snapshots.Shown(player, inOrder);
+    g_snapshots.Shown(player, inOrder, costUs);
+}
+
+}  // namespace
+
+void FrameAdvanced(FlicPlayer& player) { Advanced(player, FrameSnapshots::kUnweighed); }
+
+void AdvanceFrame(FlicPlayer& player) {
+    DWORD start = GetWorkMicroseconds();
+    player.NextFrame();
+    Advanced(player, GetWorkMicroseconds() - start);
 }
 
 void EndSeeking() { g_snapshots.Clear(); }
@@ -63,8 +75,9 @@ void ShowFrame(FlicPlayer& player, std::int16_t n) {
     while (player.curFrame < n) {
         player.curOffset = _llseek(player.hFile, 0, 1);
         ++player.curFrame;
+        DWORD start = GetWorkMicroseconds();
         player.frame.Read(player, true);
-        g_snapshots.Shown(player, true);
+        g_snapshots.Shown(player, true, GetWorkMicroseconds() - start);
     }
     g_snapshots.Shown(player, true);
 

@@ -95,6 +95,11 @@ void SizeWindowToPicture(HWND hwnd, int flicWidth, int flicHeight, PixelAspect a
     g_sizedHeight = client.bottom;
 }
 
+void SetWindowScale(int halves) {
+    g_windowHalves = static_cast<std::int16_t>(halves);
+    g_sizedWidth = g_sizedHeight = -1;
+}
+
 void WindowScaleFollows(HWND hwnd) {
     if (g_windowHalves == 0 || g_sizedWidth < 0) return;
     if ((GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) != 0) return;  // full screen is no resize

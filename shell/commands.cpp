@@ -94,6 +94,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
         case IDM_EXPORTGIF: ExportGif(hwnd); return 0;
+        case IDM_SAVEFRAME: SaveFrame(hwnd, false); return 0;
+        case IDM_SAVEFRAMEDRAWN: SaveFrame(hwnd, true); return 0;
+        case IDM_COPYFRAME: CopyFrame(hwnd); return 0;
         case IDM_EXIT: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
         case IDM_RUN: Run(hwnd); return 0;
         case IDM_PAUSE:
@@ -117,6 +120,13 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_SLOWER:
         case IDM_NORMALSPEED:
         case IDM_PLAYONCE: return Navigate(hwnd, id);
+        case IDM_FIT:
+        case IDM_INTEGERFIT:
+        case IDM_WINDOW_HALF:
+        case IDM_WINDOW_1X:
+        case IDM_WINDOW_2X:
+        case IDM_WINDOW_3X:
+        case IDM_ASPECT: return ViewCommand(hwnd, id);
         default:
             if (id >= IDM_RATE_1_8 && id <= IDM_RATE_8) return Navigate(hwnd, id);
             if (id >= IDM_RECENTFILE && id < IDM_RECENTFILE + kRecentFiles) PlayRecentFile(hwnd, id - IDM_RECENTFILE);
@@ -144,13 +154,7 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     char folder[kPathSize] = "";
     CopyPath(file, name);
     FileFolder(name, folder);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, sizeof file);
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = folder;

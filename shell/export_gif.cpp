@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "export/export.h"
 #include "gif/gif_export.h"
 #include "shell/shell.h"
 #include "shell/window_procs.h"
@@ -12,12 +13,42 @@ constexpr UINT WMU_EXPORTSTEP = WM_USER + 20;  // to the progress dialog: encode
 constexpr DWORD kStepMs = 30;  // the dialog answers its Cancel button at least this often
 constexpr int kStepFrames = 16;
 
-GifExport* g_export = nullptr;  // while the progress dialog is up
+// One pass of either kind, as the progress dialog drives it.
+class PassExport {
+public:
+    virtual ~PassExport() = default;
+    virtual int Step() = 0;
+    virtual int Finish() = 0;
+    virtual void Abandon() = 0;
+    virtual int FramesDone() const = 0;
+    virtual int FrameCount() const = 0;
+    virtual GifExportError Error() const = 0;
+};
+
+template <typename Export>
+class PassOf : public PassExport {
+public:
+    template <typename Options>
+    int Begin(const char* flic, const char* out, const Options& options) {
+        return exporter_.Begin(flic, out, options);
+    }
+    int Step() override { return exporter_.Step(); }
+    int Finish() override { return exporter_.Finish(); }
+    void Abandon() override { exporter_.Abandon(); }
+    int FramesDone() const override { return exporter_.FramesDone(); }
+    int FrameCount() const override { return exporter_.FrameCount(); }
+    GifExportError Error() const override { return exporter_.Error(); }
+
+private:
+    Export exporter_;
+};
+
+PassExport* g_export = nullptr;  // while the progress dialog is up
 const char* g_exportName = "";
 
-// "NAME.gif" in the animation's folder: the folder into `folder`, the name into `file`, both
-// kPathSize bytes. A relative path counts from the current folder.
-void DefaultName(const char* flic, char* folder, char* file) {
+}  // namespace
+
+void ExportName(const char* flic, const char* ending, char* folder, char* file) {
     folder[0] = '\0';
     if (flic[0] != '/' && _getcwd(folder, kPathSize) == nullptr) folder[0] = '\0';
     const char* slash = std::strrchr(flic, '/');
@@ -33,24 +64,22 @@ void DefaultName(const char* flic, char* folder, char* file) {
     const char* name = slash != nullptr ? slash + 1 : flic;
     const char* dot = std::strrchr(name, '.');
     std::size_t nameLength = dot != nullptr && dot != name ? static_cast<std::size_t>(dot - name) : std::strlen(name);
-    if (nameLength > kPathSize - 5) nameLength = kPathSize - 5;
+    std::size_t endingLength = std::strlen(ending);
+    if (nameLength > kPathSize - 1 - endingLength) nameLength = kPathSize - 1 - endingLength;
     std::memcpy(file, name, nameLength);
-    std::strcpy(file + nameLength, ".gif");
+    std::strcpy(file + nameLength, ending);
 }
 
-bool ChooseGifFile(HWND hwnd, char* file) {
-    static const char kFilter[] = "GIF Files (*.gif)\0*.gif\0";
+namespace {
+
+// The kind of file is the one its name ends with; GIF unless it says .webp.
+bool ChooseExportFile(HWND hwnd, char* file) {
+    static const char kFilter[] = "GIF Files (*.gif)\0*.gif\0WebP Files (*.webp)\0*.webp\0";
     char folder[kPathSize];
-    DefaultName(g_flicPath, folder, file);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = 72;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = kPathSize;
+    ExportName(g_flicPath, ".gif", folder, file);
+    OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, kPathSize);
     ofn.lpstrInitialDir = folder[0] != '\0' ? folder : nullptr;
-    ofn.lpstrTitle = "Export as GIF";
+    ofn.lpstrTitle = "Export as";
     ofn.lpstrDefExt = "gif";
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
     return GetSaveFileName(&ofn) != 0;
@@ -93,12 +122,24 @@ BOOL CALLBACK ExportDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-void ExportFailed(HWND hwnd, GifExportError error) {
-    const char* text = "Cannot write the GIF file";
+bool EndsWith(const char* name, const char* ending) {
+    std::size_t length = std::strlen(name), endingLength = std::strlen(ending);
+    if (length < endingLength) return false;
+    for (std::size_t i = 0; i < endingLength; ++i) {
+        char c = name[length - endingLength + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i]) return false;
+    }
+    return true;
+}
+
+void ExportFailed(HWND hwnd, GifExportError error, bool webp) {
+    const char* text = webp ? "Cannot write the WebP file" : "Cannot write the GIF file";
     switch (error) {
         case GifExportError::NotFlic: text = "Not a Flic file"; break;
         case GifExportError::NoMemory: text = "Not Enough Memory"; break;
-        case GifExportError::CannotCreate: text = "Cannot create the GIF file in that folder"; break;
+        case GifExportError::CannotCreate:
+            text = webp ? "Cannot create the WebP file in that folder" : "Cannot create the GIF file in that folder";
+            break;
         default: break;
     }
     MessageBox(hwnd, text, "** Error **", MB_ICONSTOP);
@@ -110,7 +151,8 @@ void ExportGif(HWND hwnd) {
     // One export at a time; nothing to export before a file was loaded.
     if (g_export != nullptr || !g_flicLoaded) return;
     char file[kPathSize];
-    if (!ChooseGifFile(hwnd, file)) return;
+    if (!ChooseExportFile(hwnd, file)) return;
+    bool webp = EndsWith(file, ".webp");
 
     RECT client;
     GetClientRect(hwnd, &client);
@@ -120,9 +162,15 @@ void ExportGif(HWND hwnd) {
     options.paletteDevice = (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) != 0;
     ReleaseDC(hwnd, hdc);
 
-    GifExport exporter;
-    if (exporter.Begin(g_flicPath, file, options) == 0) {
-        ExportFailed(hwnd, exporter.Error());
+    PassOf<GifExport> gif;
+    PassOf<WebpExport> webpPass;
+    PassExport& exporter = webp ? static_cast<PassExport&>(webpPass) : gif;
+    WebpExportOptions webpOptions;
+    webpOptions.width = options.width;
+    webpOptions.paletteDevice = options.paletteDevice;
+    int begun = webp ? webpPass.Begin(g_flicPath, file, webpOptions) : gif.Begin(g_flicPath, file, options);
+    if (begun == 0) {
+        ExportFailed(hwnd, exporter.Error(), webp);
         return;
     }
     const char* slash = std::strrchr(file, '/');
@@ -137,5 +185,5 @@ void ExportGif(HWND hwnd) {
         exporter.Abandon();
         return;
     }
-    if (exporter.Finish() == 0) ExportFailed(hwnd, exporter.Error());
+    if (exporter.Finish() == 0) ExportFailed(hwnd, exporter.Error(), webp);
 }

@@ -83,6 +83,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             GetWindowRect(hwnd, &g_normalRect);
             DragAcceptFiles(hwnd, TRUE);
             ShowNavigationChecks(hwnd);
+            ShowViewChecks(hwnd);
             return 0;
         case WM_DESTROY:
             if (g_hFrameDib != 0) {
@@ -100,7 +101,14 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_COMMAND: return Command(hwnd, wParam);
         case WM_LBUTTONDOWN: Drag(hwnd); return 0;
         case WM_LBUTTONDBLCLK: ToggleCaption(hwnd); return 0;
-        case WM_INITMENUPOPUP: RecentMenuOpening(hwnd, static_cast<HMENU>(wParam)); return 0;
+        case WM_RBUTTONUP: ContextMenu(hwnd, lParam); return 0;
+        case WM_MBUTTONDOWN: return Command(hwnd, IDM_PAUSE);
+        case WM_MOUSEWHEEL: WheelTurned(hwnd, wParam); return 0;
+        case WM_XBUTTONDOWN: SideButton(hwnd, wParam); return 0;
+        case WM_INITMENUPOPUP:
+            RecentMenuOpening(hwnd, static_cast<HMENU>(wParam));
+            ShowViewChecks(hwnd);
+            return 0;
         case WM_DROPFILES: FileDropped(hwnd, static_cast<HDROP>(wParam)); return 0;
         case WM_QUERYNEWPALETTE: return RealizeOwnPalette(hwnd);
         case WM_PALETTECHANGED: return wParam == hwnd ? 0 : RealizeOwnPalette(hwnd);

@@ -21,6 +21,9 @@ inline constexpr WPARAM IDM_PREVFILE = 40102;
 inline constexpr WPARAM IDM_RECENTFILE = 40111;
 inline constexpr int kRecentFiles = 8;
 inline constexpr WPARAM IDM_EXPORTGIF = 40040;
+inline constexpr WPARAM IDM_SAVEFRAME = 40041;  // File > Save Frame As PNG, Ctrl+S
+inline constexpr WPARAM IDM_SAVEFRAMEDRAWN = 40042;  // the same at the window's size, Ctrl+Shift+S
+inline constexpr WPARAM IDM_COPYFRAME = 40043;  // Edit > Copy Frame, Ctrl+C
 // Finding one's way in the animation (Action menu).
 inline constexpr WPARAM IDM_NEXTFRAME = 40171;
 inline constexpr WPARAM IDM_PREVFRAME = 40172;
@@ -34,6 +37,15 @@ inline constexpr WPARAM IDM_PLAYONCE = 40178;
 inline constexpr WPARAM IDM_RATE_1_8 = 40181;
 inline constexpr WPARAM IDM_RATE_1 = 40184;
 inline constexpr WPARAM IDM_RATE_8 = 40187;
+
+// The View menu: how the picture is fitted, the window's size and the pixel aspect.
+inline constexpr WPARAM IDM_FIT = 40301;
+inline constexpr WPARAM IDM_INTEGERFIT = 40302;  // switches between Integer Fit and Fit (key i)
+inline constexpr WPARAM IDM_WINDOW_HALF = 40310;  // Window Size 0.5x
+inline constexpr WPARAM IDM_WINDOW_1X = 40311;
+inline constexpr WPARAM IDM_WINDOW_2X = 40312;
+inline constexpr WPARAM IDM_WINDOW_3X = 40313;
+inline constexpr WPARAM IDM_ASPECT = 40320;  // Correct Aspect
 
 inline constexpr int IDR_MAINMENU = 101;
 inline constexpr int IDI_ZOETRIX = 102;
@@ -87,6 +99,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 BOOL CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the open-file dialog; on OK copies the chosen path into name (kPathSize bytes).
 void ChooseFlicFile(HWND hwnd, char* name);
+// The record of a file dialog owned by `owner`: its size, the first of `filter`'s patterns
+// chosen, the name in `file` (fileSize bytes), and everything else zero, for the caller to fill.
+OPENFILENAME FileDialogRecord(HWND owner, LPCSTR filter, LPSTR file, DWORD fileSize);
 
 // Orders file names as a file manager shows them: case aside, and digit runs by their values
 // ("intro2" before "intro10"). <0, 0 or >0; 0 only for equal names.
@@ -103,6 +118,12 @@ BOOL FindFolderFlic(const char* current, int step, char* found);
 // g_showTitle.
 void LoadSettings(RECT* rect);
 void SaveSettings(HWND hwnd);
+// The view modes under [View] (Integer=, Aspect=, WindowScale= in percent of the picture);
+// without a settings file the window takes 1x of each file's picture. Written once a View
+// command was used (or on a first start), so older files keep behaving as they did.
+void LoadViewSettings();
+void SaveViewSettings();
+void ViewChosen();  // the modes now in effect are the user's: saved from now on
 // The files played lately, kept under [Recent] as File1= ... File8=, most recent first.
 void LoadRecentFiles();  // from g_iniPath (nothing without one)
 // Puts `path` first (once), written to the settings at once; a name that does not fit a

@@ -24,9 +24,24 @@ void PlayRecentFile(HWND hwnd, int index);  // an item of Recent Files, as Next 
 bool IsFlic(const char* path);
 // The "Not a Flic file" box, naming the file and why it is none.
 void NotAFlic(HWND hwnd, const char* path);
-// File > Export as GIF: asks for a file name, then writes one pass of the animation as an
-// animated GIF at the window's width, with a progress dialog that can cancel it.
-void ExportGif(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
+// File > Export as: asks for a file name, then writes one pass of the animation at the window's
+// width as an animated GIF, or a lossless animated WebP for a name ending in .webp, with a
+// progress dialog that can cancel it.
+void ExportGif(HWND hwnd);
+// "NAME" + ending (".gif", "-7.png") for the animation at `flic`, in its folder: the folder into
+// `folder`, the name into `file`, both kPathSize bytes. A relative path counts from the current
+// folder.
+void ExportName(const char* flic, const char* ending, char* folder, char* file);
+// File > Save Frame As PNG: the frame shown, at the animation's own size or (drawnSize) at the
+// size the window draws it, into a PNG file the save dialog names.
+void SaveFrame(HWND hwnd, bool drawnSize);
+// Edit > Copy Frame: the frame shown, at the animation's own size, on the clipboard.
+void CopyFrame(HWND hwnd);
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
 void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME
+LRESULT ViewCommand(HWND hwnd, WPARAM id);  // the View menu's commands
+void ShowViewChecks(HWND hwnd);  // the modes in effect, checked
+void WheelTurned(HWND hwnd, WPARAM wParam);  // WM_MOUSEWHEEL: a frame step a notch
+void ContextMenu(HWND hwnd, LPARAM lParam);  // WM_RBUTTONUP: the menu bar's menus there
+void SideButton(HWND hwnd, WPARAM which);  // WM_XBUTTONDOWN: the previous or next file

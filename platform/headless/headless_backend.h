@@ -105,6 +105,13 @@ public:
     std::vector<ControlText> controlTexts;  // every SetDlgItemText, in order
     std::deque<ScriptedFile> fileAnswers;  // none left: Cancel at once
     std::vector<RecordedHelp> helps;
+    // Every pop-up menu shown (TrackPopupMenu), in order.
+    struct RecordedPopup {
+        HWND owner;
+        HMENU menu;
+        POINT at;
+    };
+    std::vector<RecordedPopup> popups;
     // What the program last offered on the clipboard, and how often it changed.
     platform::ClipboardContents clipboard;
     int clipboardChanges = 0;
@@ -134,6 +141,7 @@ public:
     void WindowDestroyed(HWND) override {}
     void ClientDrawn(HWND, const RECT&) override {}
     void RunSystemMove(HWND hwnd) override;
+    void TrackPopup(HWND owner, HMENU menu, POINT at) override { popups.push_back({owner, menu, at}); }
     void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;
     void ControlTextChanged(HWND dialog, int id, const std::string& text) override {
         controlTexts.push_back({dialog, id, text});

@@ -105,6 +105,7 @@ void HeadlessBackend::Reset() {
     controlTexts.clear();
     fileAnswers.clear();
     helps.clear();
+    popups.clear();
     clipboard = {};
     clipboardChanges = 0;
     scriptRanOut = false;

@@ -73,6 +73,10 @@ HLOCAL LocalFree(HLOCAL mem);  // as GlobalFree
 
 void hmemcpy(void* dest, const void* src, LONG length);
 
+// Our own extension: the calling thread's processor time in microseconds, wrapping at 2^32, for
+// weighing work (take differences only).
+DWORD GetWorkMicroseconds();
+
 // ---- Procedure instances -----------------------------------------------------------------
 using FARPROC = void*;
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);

@@ -28,4 +28,7 @@ int OpenSearches();
 // Replaced files get a name from the start, as on systems without unnamed files (O_TMPFILE).
 void UseNamedTemporaries(bool named);
 
+// Replaces GetWorkMicroseconds (null: the real clock again).
+void SetWorkClock(std::uint32_t (*clock)());
+
 }  // namespace kernel_testing

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "platform/qt/top_window.h"
 #include "platform/user/input.h"
@@ -92,7 +93,20 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     }
 }
 
+// The buttons other than the left one, as their messages; false for the left one and others.
+static bool OtherButtonDown(HWND hwnd, const QMouseEvent* event) {
+    QPoint p = event->position().toPoint();
+    switch (event->button()) {
+        case Qt::RightButton: platform::input::RightButtonDown(hwnd, p.x(), p.y()); return true;
+        case Qt::MiddleButton: platform::input::MiddleButtonDown(hwnd, p.x(), p.y()); return true;
+        case Qt::BackButton: platform::input::SideButtonDown(hwnd, false, p.x(), p.y()); return true;
+        case Qt::ForwardButton: platform::input::SideButtonDown(hwnd, true, p.x(), p.y()); return true;
+        default: return false;
+    }
+}
+
 void ClientArea::mousePressEvent(QMouseEvent* event) {
+    if (hwnd_ != 0 && OtherButtonDown(hwnd_, event)) return;
     if (event->button() != Qt::LeftButton || hwnd_ == 0) return;
     press = {true, false, event->globalPosition().toPoint()};
     QPoint p = event->position().toPoint();
@@ -100,6 +114,8 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second click of another button is one more click of it.
+    if (hwnd_ != 0 && OtherButtonDown(hwnd_, event)) return;
     if (event->button() != Qt::LeftButton || hwnd_ == 0) return;
     press = {true, false, event->globalPosition().toPoint()};
     QPoint p = event->position().toPoint();
@@ -107,6 +123,11 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && hwnd_ != 0) {
+        QPoint p = event->position().toPoint();
+        platform::input::RightButtonUp(hwnd_, p.x(), p.y());
+        return;
+    }
     if (event->button() != Qt::LeftButton || hwnd_ == 0) return;
     press.held = false;
     QPoint p = event->position().toPoint();
@@ -117,6 +138,13 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     if (!press.held || !(event->buttons() & Qt::LeftButton)) return;
     QPoint moved = event->globalPosition().toPoint() - press.global;
     if (moved.manhattanLength() >= QApplication::startDragDistance()) press.dragged = true;
+}
+
+void ClientArea::wheelEvent(QWheelEvent* event) {
+    if (hwnd_ == 0) return;
+    QPoint p = event->position().toPoint();
+    platform::input::WheelTurned(hwnd_, event->angleDelta().y(), p.x(), p.y());
+    event->accept();
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {

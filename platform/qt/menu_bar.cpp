@@ -52,6 +52,8 @@ void FillMenu(QMenu* shown, HMENU menu, HWND hwnd) {
 
 }  // namespace
 
+void FillPopupMenu(QMenu* shown, HMENU menu, HWND hwnd) { FillMenu(shown, menu, hwnd); }
+
 QMenuBar* BuildMenuBar(HMENU menu, HWND hwnd, QWidget* parent) {
     auto* bar = new QMenuBar(parent);
     bar->setNativeMenuBar(false);  // it is part of the window, as the frame sizes assume

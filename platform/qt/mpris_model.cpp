@@ -1,6 +1,7 @@
 #include "platform/qt/mpris_model.h"
 
 #include <QDBusObjectPath>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -108,12 +109,24 @@ QString Track::TrackId() const {
     return QString("/org/zoetrix/Zoetrix/track/%1").arg(number_);
 }
 
+namespace {
+
+// file:// and the absolute name's bytes percent-encoded: decoding the name first would turn
+// bytes that are not UTF-8 into replacement characters and lose the file.
+QString FileUrl(const std::string& file) {
+    QByteArray bytes(file.data(), static_cast<qsizetype>(file.size()));
+    if (!bytes.startsWith('/')) bytes = QFile::encodeName(QDir::currentPath()) + "/" + bytes;
+    return "file://" + QString::fromLatin1(bytes.toPercentEncoding("/"));
+}
+
+}  // namespace
+
 QVariantMap Track::Metadata() const {
     if (file_.empty()) return {};
     QString path = QFileInfo(QFile::decodeName(file_.c_str())).absoluteFilePath();
     QVariantMap map{
         {"mpris:trackid", QVariant::fromValue(QDBusObjectPath(TrackId()))},
-        {"xesam:url", QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+        {"xesam:url", FileUrl(file_)},
         {"xesam:title", QFileInfo(path).fileName()},
     };
     if (sized_) {

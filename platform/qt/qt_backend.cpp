@@ -40,6 +40,7 @@ QtBackend::QtBackend() : frameExtents_(GuessFrameExtents()), menuBarHeight_(Prob
 QtBackend::~QtBackend() {
     for (auto& [hwnd, widget] : widgets_) delete widget;
     for (auto& [session, widget] : modals_) delete widget;
+    DeleteDoomed();
     delete help_;
     g_current = nullptr;
 }
@@ -59,6 +60,7 @@ void QtBackend::RunDeferred() {
 void QtBackend::PumpInput() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     RunDeferred();
+    DeleteDoomed();
 }
 
 void QtBackend::WaitForInput(DWORD maxMs) {
@@ -74,6 +76,7 @@ void QtBackend::WaitForInput(DWORD maxMs) {
     if (timer != 0) rest_.killTimer(timer);
     NoteWakeUp();
     RunDeferred();
+    DeleteDoomed();
 }
 
 RECT QtBackend::WorkArea() {
@@ -153,7 +156,15 @@ void QtBackend::WindowDestroyed(HWND hwnd) {
     if (widget == nullptr) return;
     if (auto* top = dynamic_cast<TopWindow*>(widget)) top->Detach();
     widget->hide();
-    widget->deleteLater();  // it may be inside one of its own event handlers
+    // Not at once: it may be inside one of its own event handlers. Nor deleteLater: outside
+    // exec() Qt never gets round to it. The next return from Qt's event handling deletes it.
+    doomed_.push_back(widget);
+}
+
+void QtBackend::DeleteDoomed() {
+    std::vector<QPointer<QWidget>> now;
+    now.swap(doomed_);
+    for (QPointer<QWidget>& widget : now) delete widget.data();
 }
 
 void QtBackend::ClientDrawn(HWND hwnd, const RECT& rect) {

@@ -34,6 +34,7 @@ public:
     void WindowDestroyed(HWND hwnd) override;
     void ClientDrawn(HWND hwnd, const RECT& rect) override;
     void RunSystemMove(HWND hwnd) override;
+    void TrackPopup(HWND owner, HMENU menu, POINT at) override;
     void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;
     void ControlTextChanged(HWND dialog, int id, const std::string& text) override;
     void OpenMessageBox(platform::ModalSession& session, HWND owner, const std::string& text,
@@ -53,12 +54,16 @@ public:
 
 private:
     void RunDeferred();
+    // Deletes the widgets of windows destroyed since the last call.
+    void DeleteDoomed();
     TopWindow* TopWindowOf(HWND hwnd) const;
 
     std::unordered_map<HWND, QPointer<QWidget>> widgets_;
     std::unordered_map<platform::ModalSession*, QPointer<QWidget>> modals_;
+    std::vector<QPointer<QWidget>> doomed_;  // hidden, to be deleted (DeleteDoomed)
     std::vector<std::function<void()>> deferred_;
     QPointer<QWidget> help_;
+    QPointer<QWidget> contextMenu_;  // one, filled anew each time it is shown
     // Bounds a wait. A bare timer object: its events need no signal and no slot.
     struct RestTimer : QObject {
         void timerEvent(QTimerEvent*) override {}

@@ -80,6 +80,14 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
     return TRUE;
 }
 
+void ClientToScreen(HWND hwnd, POINT* point) {
+    const Window* window = platform::FindWindow(hwnd);
+    if (window == nullptr || point == nullptr) return;
+    platform::FrameInsets in = user_internal::InsetsOf(*window);
+    point->x = user_geometry::Clamp16(window->rect.left + in.left + point->x);
+    point->y = user_geometry::Clamp16(window->rect.top + in.top + point->y);
+}
+
 BOOL IsZoomed(HWND hwnd) {
     const Window* window = platform::FindWindow(hwnd);
     return window != nullptr && window->zoomed ? TRUE : FALSE;

@@ -32,6 +32,29 @@ void ButtonUp(HWND hwnd, int x, int y) {
         PostMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
 
+namespace {
+
+void PostAt(HWND hwnd, UINT message, WPARAM wParam, int x, int y) {
+    if (user_internal::AcceptsInput(hwnd))
+        PostMessage(hwnd, message, wParam, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+}  // namespace
+
+void RightButtonDown(HWND hwnd, int x, int y) { PostAt(hwnd, WM_RBUTTONDOWN, 0, x, y); }
+void RightButtonUp(HWND hwnd, int x, int y) { PostAt(hwnd, WM_RBUTTONUP, 0, x, y); }
+void MiddleButtonDown(HWND hwnd, int x, int y) { PostAt(hwnd, WM_MBUTTONDOWN, 0, x, y); }
+
+void SideButtonDown(HWND hwnd, bool forward, int x, int y) {
+    PostAt(hwnd, WM_XBUTTONDOWN, forward ? XBUTTON2 : XBUTTON1, x, y);
+}
+
+void WheelTurned(HWND hwnd, int delta, int x, int y) {
+    // A turn too large for the 16-bit word is held to its edge, the direction kept.
+    int held = std::clamp(delta, -32768, 32767);
+    if (held != 0) PostAt(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::int16_t>(held)), x, y);
+}
+
 void CloseRequested(HWND hwnd) {
     if (user_internal::AcceptsInput(hwnd)) PostMessage(hwnd, WM_CLOSE, 0, 0);
 }

@@ -18,6 +18,14 @@ void ControlCommand(HWND dialog, WORD id);  // a dialog's button: WM_COMMAND wit
 // double-click, which posts WM_LBUTTONDBLCLK to a class with CS_DBLCLKS.
 void ButtonDown(HWND hwnd, int x, int y, bool secondClick);
 void ButtonUp(HWND hwnd, int x, int y);
+// The other buttons at (x, y) of the client area: WM_RBUTTONDOWN / WM_RBUTTONUP,
+// WM_MBUTTONDOWN, WM_XBUTTONDOWN with XBUTTON1 (back) or XBUTTON2 (forward).
+void RightButtonDown(HWND hwnd, int x, int y);
+void RightButtonUp(HWND hwnd, int x, int y);
+void MiddleButtonDown(HWND hwnd, int x, int y);
+void SideButtonDown(HWND hwnd, bool forward, int x, int y);
+// The wheel turned by `delta` (WHEEL_DELTA a notch, positive away from the user) over (x, y).
+void WheelTurned(HWND hwnd, int delta, int x, int y);
 void CloseRequested(HWND hwnd);  // the frame's close button: posts WM_CLOSE
 void Exposed(HWND hwnd, const RECT& clientRect);  // invalidates, erasing
 // The window was moved or resized by the user or the system, or its frame became known:

@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "platform/handles.h"
+#include "platform/backend.h"
+#include "platform/user/geometry.h"
 #include "platform/user/menu_record.h"
 #include "platform/user/resources.h"
 #include "platform/user/text_tokens.h"
@@ -169,4 +171,10 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name) {
     std::size_t i = 0;
     if (!lines || !ParseItems(*lines, i, bar, false)) return 0;
     return Materialize(bar);
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND hwnd, const RECT*) {
+    if (platform::FindMenu(menu) == nullptr || !user_internal::AcceptsInput(hwnd)) return FALSE;
+    platform::CurrentBackend().TrackPopup(hwnd, menu, POINT{user_geometry::Clamp16(x), user_geometry::Clamp16(y)});
+    return TRUE;
 }

@@ -122,6 +122,7 @@ struct WINDOWPLACEMENT {
     RECT rcNormalPosition;
 };
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+void ClientToScreen(HWND hwnd, POINT* point);  // client coordinates to screen coordinates
 // SM_CXSCREEN and SM_CYSCREEN: the screen's size in pixels; 0 for other indices.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
@@ -166,6 +167,13 @@ inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_UNCHECKED = 0x0000;
 inline constexpr UINT MF_CHECKED = 0x0008;
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);
+// Shows `menu` as a pop-up with its top-left corner at (x, y), screen coordinates; a menu bar
+// shows its popups as the pop-up's items. The item chosen is posted to hwnd as WM_COMMAND, as
+// its menu bar's items are, and each popup is sent WM_INITMENUPOPUP as it opens. Returns at
+// once (TRUE when the menu could be shown): the command comes through the message loop.
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // ---- Messages ----------------------------------------------------------------------------
@@ -188,6 +196,17 @@ inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+// The other buttons and the wheel, lParam MAKELPARAM(x, y) in client coordinates. WM_MOUSEWHEEL
+// carries the signed turn in wParam, WHEEL_DELTA per notch, positive away from the user;
+// WM_XBUTTONDOWN carries XBUTTON1 (back) or XBUTTON2 (forward) in wParam.
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_XBUTTONDOWN = 0x020B;
+inline constexpr WPARAM XBUTTON1 = 0x0001;
+inline constexpr WPARAM XBUTTON2 = 0x0002;
+inline constexpr int WHEEL_DELTA = 120;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;

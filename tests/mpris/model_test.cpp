@@ -114,6 +114,23 @@ TEST(MprisModel, MetadataNamesTheFileAsAnEncodedUrl) {
     EXPECT_FALSE(meta.contains("zoetrix:frames")) << "no playback has read the file yet";
 }
 
+// The url carries the name's bytes, so a name that is not UTF-8 still leads back to the file.
+TEST(MprisModel, TheUrlEncodesTheNamesBytes) {
+    struct Case {
+        const char* file;
+        const char* url;
+    } cases[] = {
+        {"/films/caf\xe9.flc", "file:///films/caf%E9.flc"},
+        {"/a/\xff\xfe 100%.fli", "file:///a/%FF%FE%20100%25.fli"},
+        {"/\xc3\xa9t\xc3\xa9.flc", "file:///%C3%A9t%C3%A9.flc"},
+    };
+    for (const Case& c : cases) {
+        Track track;
+        track.Update(File(c.file));
+        EXPECT_EQ(track.Metadata()["xesam:url"].toString().toStdString(), c.url);
+    }
+}
+
 TEST(MprisModel, ARelativePathBecomesAbsolute) {
     Track track;
     track.Update(File("clip.fli"));

@@ -2,6 +2,7 @@
 // both colour modes and at any width, whatever the order of the seeks and the memory at hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -131,7 +132,6 @@ TEST_P(SeekTest, EveryFrameInAnyOrderIsTheFramePlayingGives) {
                        sizeof(FrameSnapshot);
     g_snapshots.SetBudget(each * 6);
     Attach();
-    EXPECT_GT(g_snapshots.Spacing(), 1);
     // Forward to frames not decoded yet, back over palette changes and black frames, steps both
     // ways, the same frame twice, the wrap-arounds a step key makes.
     for (int n : {39, 0, 5, 4, 3, 39, 0, 20, 21, 21, 13, 12, 26, 1, 38}) ExpectShows(n, played, "listed");
@@ -153,6 +153,123 @@ TEST_P(SeekTest, WithoutMemoryForCopiesSeekingDecodesFromTheStart) {
     Attach();
     for (int n : {30, 2, 17, 0, 39}) ExpectShows(n, played, "no copies");
     EXPECT_EQ(SeekMemory(), 0u);
+}
+
+// Where the copies go, weighed on a work clock that charges every frame the same: a seek decodes
+// from the nearest copy before its frame, so (frame - copy) x cost, plus a whole frame's cost for
+// putting the copy back, is what it takes. The bound is min(pass / 25, 8 ms), widened to fit the
+// budget; the fewest copies that keep it are about pass / (bound - restore).
+class SeekCopies : public ::testing::Test {
+protected:
+    static constexpr int kFrames = 400;
+    static inline DWORD s_now = 0, s_step = 0;
+    static DWORD Clock() { return s_now += s_step; }
+
+    void SetUp() override {
+        flicgen::FlicOptions options;
+        options.width = 48;
+        options.height = 30;
+        options.frames = kFrames;
+        path = test::WriteTemp("copies.flc", flicgen::GenerateFlic(options).file);
+        kernel_testing::SetWorkClock(&SeekCopies::Clock);
+    }
+    void TearDown() override {
+        kernel_testing::SetWorkClock(nullptr);
+        g_snapshots.SetBudget(kSnapshotBudget);
+        EndSeeking();
+        Detach();
+    }
+    void Play(int width, DWORD costUs) {
+        s_step = costUs;
+        surface.Resize(width, width);
+        dc = gdi::CreateSurfaceDC(&surface);
+        ASSERT_EQ(player.Open(path.c_str()), 1);
+        BeginSeeking(player);
+        RECT client{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(width)};
+        block = player.Attach(0, &client, dc);
+        ASSERT_NE(block, 0);
+        SeekingAttached(player, true);
+        for (int n = 1; n < kFrames; ++n) AdvanceFrame(player);
+    }
+    void Detach() {
+        if (block == 0) return;
+        player.Close();
+        GlobalUnlock(block);
+        GlobalFree(block);
+        gdi::DeleteSurfaceDC(dc);
+        block = 0;
+    }
+    // The most frames a seek decodes after the copy (or the start) it begins from.
+    int LongestRun() const {
+        int longest = 0;
+        for (int n = 0; n < kFrames; ++n) {
+            const FrameSnapshot* copy = g_snapshots.AtOrBefore(static_cast<std::int16_t>(n));
+            longest = std::max(longest, n - (copy != nullptr ? copy->frame : 0));
+        }
+        return longest;
+    }
+
+    std::string path;
+    FlicPlayer player;
+    gdi::DeviceSurface surface;
+    HDC dc = 0;
+    HGLOBAL block = 0;
+};
+
+TEST_F(SeekCopies, TheFewestCopiesThatKeepEverySeekWithinTheBound) {
+    std::size_t each48 = static_cast<std::size_t>(48) * 30 + sizeof(FrameSnapshot);
+    struct Case {
+        const char* why;
+        int width;
+        DWORD costUs;
+        std::size_t budget;
+        int longestRun;  // (bound - restore) / cost
+        int mostCopies;  // kFrames / (longestRun + 1), rounded up
+    } cases[] = {
+        // pass 20 ms: the bound is 800 us, less 50 for the restore
+        {"pass / 25", 48, 50, kSnapshotBudget, 15, 25},
+        // pass 400 ms: 16 ms would be pass / 25; 8 ms, less 1 ms for the restore
+        {"8 ms", 48, 1000, kSnapshotBudget, 7, 50},
+        // room for 5 copies: the bound widens to pass / 5 = 4 ms
+        {"budget", 48, 50, each48 * 5, 79, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        g_snapshots.SetBudget(c.budget);
+        Play(c.width, c.costUs);
+        EXPECT_LE(LongestRun(), c.longestRun);
+        EXPECT_LE(g_snapshots.Count(), c.mostCopies);
+        EXPECT_GE(g_snapshots.Count(), c.mostCopies * 4 / 5) << "the bound should need nearly all of them";
+        EndSeeking();
+        Detach();
+    }
+}
+
+// At any size the copies hold at most 16 MiB: at 1920 wide one is 2.3 MB.
+TEST_F(SeekCopies, AtAnySizeTheCopiesStayWithinSixteenMebibytes) {
+    Play(1920, 50);
+    EXPECT_GT(g_snapshots.Count(), 0);
+    EXPECT_LE(SeekMemory(), std::size_t{16} << 20);
+    EXPECT_LE(LongestRun(), kFrames);
+}
+
+// A copy taken at one size is never put back into a frame buffer of another, even when nothing
+// told the copies about the new one.
+TEST_F(SeekCopies, ACopyOfAnotherSizeIsNeverRestored) {
+    Play(48, 50);
+    const FrameSnapshot* copy = g_snapshots.AtOrBefore(kFrames - 1);
+    ASSERT_NE(copy, nullptr);
+    std::int16_t shown = player.curFrame;
+    player.Close();
+    GlobalUnlock(block);
+    GlobalFree(block);
+    ASSERT_EQ(player.Open(path.c_str()), 1);
+    RECT wider{0, 0, 97, 97};
+    block = player.Attach(0, &wider, dc);
+    ASSERT_NE(block, 0);
+    EXPECT_FALSE(g_snapshots.Restore(player, copy));
+    EXPECT_EQ(player.curFrame, 0) << "left as it was";
+    (void)shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, SeekTest,

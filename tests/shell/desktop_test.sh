@@ -372,7 +372,7 @@ expect_ini 120 90 322 244 1 0
 
 step="keyboard after a menu"
 # File opened with the pointer and closed with Esc: that Esc does nothing else, and Space and
-# Ctrl+Q reach the player again at once. With Top Most on, the same after the Action menu.
+# Ctrl+Q reach the player again at once. With Top Most on, the same after the Edit menu.
 for top in 0 1; do
   printf '[Position]\nX=120\nY=90\nSizeX=322\nSizeY=244\n[Attributes]\nTitle=1\nTop=%s\n' "$top" >zoetrix.ini
   start moving.flc
@@ -380,7 +380,7 @@ for top in 0 1; do
   [ "$top" = 1 ] && { eventually above || fail "Top=1 did not keep the window above"; }
   xdotool windowactivate --sync "$(window)" 2>/dev/null || true
   sleep 0.5
-  # File, or Action, on the menu bar above the picture.
+  # File, or Edit, on the menu bar above the picture.
   xdotool mousemove $((x + (top == 1 ? 60 : 15))) $((y + py / 2)) click 1
   sleep 0.4
   xdotool key Escape
@@ -569,13 +569,13 @@ expect_geometry "$x $y $w $h"
 xdotool windowactivate --sync "$(window)" 2>/dev/null || true
 sleep 0.3
 xdotool key ctrl+e
-eventually xdotool search --onlyvisible --name '^Export as GIF$' >/dev/null || fail "Ctrl+E showed no save dialog"
+eventually xdotool search --onlyvisible --name '^Export as$' >/dev/null || fail "Ctrl+E showed no save dialog"
 sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/typed.gif"
 xdotool key Return
 eventually test -s "$work/typed.gif" || fail "no GIF written"
-eventually sh -c '! xdotool search --onlyvisible --name "^Export as GIF$" >/dev/null' || fail "the export did not end"
+eventually sh -c '! xdotool search --onlyvisible --name "^Export as$" >/dev/null' || fail "the export did not end"
 "$tool" export moving.flc --format gif --out tool.gif --width "$w" >/dev/null
 cmp -s typed.gif tool.gif || fail "the window's GIF differs from the tool's at width $w"
 still && fail "the animation stopped after the export"

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "gif/gif_export.h"
+#include "tests/gif/gif_reading.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
@@ -31,6 +32,7 @@ protected:
 
 TEST_F(ExportGifTest, WhilePlayingWritesTheToolsGifAndPlaybackGoesOn) {
     std::string flic = WriteAnimation("anim.flc", 5, 100);
+    WriteIni("[Attributes]\nTitle=1\n");  // not a first start: the window keeps its 320 x 200
     fs::path gif = WorkDir() / "out.gif";
     backend().fileAnswers.push_back({gif.string(), 0});
     MenuAt(1250, static_cast<WORD>(IDM_EXPORTGIF));
@@ -45,6 +47,20 @@ TEST_F(ExportGifTest, WhilePlayingWritesTheToolsGifAndPlaybackGoesOn) {
     EXPECT_EQ(request.defaultExtension, "gif");
     EXPECT_NE(request.flags & OFN_OVERWRITEPROMPT, 0u);
     EXPECT_TRUE(backend().messageBoxes.empty());
+
+    // Read back by giflib: the five one-colour frames (red, blue, green, red, blue) at the
+    // window's 320 x 200, each shown for its 100 ms, looping.
+    gtest_gif::ReadGif read = gtest_gif::ReadGifFile(gif.string());
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(std::tie(read.width, read.height), std::make_tuple(320, 200));
+    EXPECT_TRUE(read.loopsForEver);
+    const std::uint32_t colours[] = {shelltest::kRed, shelltest::kBlue, shelltest::kGreen, shelltest::kRed,
+                                     shelltest::kBlue};
+    ASSERT_EQ(read.images.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(read.images[k].shown, gtest_gif::Picture(320 * 200, colours[k])) << "frame " << k;
+        EXPECT_EQ(read.images[k].delayCs, 10) << "frame " << k;
+    }
 
     // The same bytes as the export the tool runs, at the window's width.
     fs::path expected = WorkDir() / "expected.gif";
@@ -79,7 +95,11 @@ TEST_F(ExportGifTest, CancelledLeavesNoFileAndPausedStaysPaused) {
     RunWinMain("anim.flc");
     ASSERT_EQ(backend().dialogs.size(), 1u);
     EXPECT_EQ(backend().dialogs[0].layout.templateId, IDD_EXPORTGIF);
-    EXPECT_NE(backend().controlTexts.back().text, "Frame 60 of 60") << "cancelled before the end";
+    // Cancel is answered as the dialog opens: the export stops after its first step, of 16
+    // frames (the headless clock stands still while frames are encoded, so no step is cut short).
+    std::vector<std::string> progress;
+    for (const auto& text : backend().controlTexts) progress.push_back(text.text);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Writing out.gif", "Frame 0 of 60", "Frame 16 of 60"}));
     EXPECT_EQ(paused, 1);
     EXPECT_EQ(Written(), std::vector<std::string>{});
     EXPECT_TRUE(backend().messageBoxes.empty());

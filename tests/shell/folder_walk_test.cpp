@@ -28,8 +28,12 @@ TEST(NaturalOrder, SortsAsAFileManagerShowsNames) {
                                                "x7", "x08"}));
 }
 
+// Irreflexive, antisymmetric and transitive, with ties only between equal names, over names
+// that mix case, digit runs (leading zeros, runs past 64 bits) and the characters about them.
 TEST(NaturalOrder, IsATotalOrder) {
-    const char* names[] = {"a", "A", "a0", "a00", "a1", "a01", "", "1", "01", "b"};
+    const char* names[] = {"",     "a",    "A",    "a0",    "a00",  "a1",   "a01",  "1",     "01",  "b",
+                           "0a",   "a0b",  "a_",   "_",     "a10",  "a9",   "A10",  "a010",  "a1b2", "a01b1",
+                           "x.1",  "x-1",  "x 1",  "x99999999999999999999", "x100000000000000000000", "Z", "z0"};
     for (const char* a : names) {
         EXPECT_EQ(NaturalCompare(a, a), 0) << a;
         for (const char* b : names) {
@@ -37,6 +41,11 @@ TEST(NaturalOrder, IsATotalOrder) {
                 EXPECT_NE(NaturalCompare(a, b), 0) << a << " " << b;
             }
             EXPECT_EQ(NaturalCompare(a, b), -NaturalCompare(b, a)) << a << " " << b;
+            if (NaturalCompare(a, b) >= 0) continue;
+            for (const char* c : names) {
+                if (NaturalCompare(b, c) >= 0) continue;
+                EXPECT_LT(NaturalCompare(a, c), 0) << a << " < " << b << " < " << c;
+            }
         }
     }
 }

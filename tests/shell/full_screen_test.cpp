@@ -86,13 +86,11 @@ TEST_F(FullScreenTest, ThePictureFitsTheScreenOnBlack) {
     WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
     WriteAnimation("anim.flc", 3, 100, 16, 10);
     RECT inside{}, after{};
-    std::uint32_t band = 1, picture = 1;
+    gdi::DeviceSurface screen;
     F11At(1200);
     backend().At(1300, [&] {
         inside = g_player.destRect;
-        const gdi::DeviceSurface* s = backend().SurfaceOf(g_hwndMain);
-        band = s->At(2, 2);
-        picture = s->At(512, 384);
+        screen = *backend().SurfaceOf(g_hwndMain);
     });
     F11At(1350);
     backend().At(1400, [&] { after = g_player.destRect; });
@@ -100,8 +98,14 @@ TEST_F(FullScreenTest, ThePictureFitsTheScreenOnBlack) {
     RunWinMain("anim.flc");
     // 16 x 10 on 1024 x 768: 1024 x 640, 64 rows of black above and below.
     EXPECT_EQ(std::tie(inside.left, inside.top, inside.right, inside.bottom), std::make_tuple(0, 64, 1024, 704));
-    EXPECT_EQ(band, 0x000000u);
-    EXPECT_NE(picture, 0x000000u);
+    // Every frame is one colour: the screen shows it exactly there, and black everywhere else.
+    ASSERT_EQ(std::tie(screen.width, screen.height), std::make_tuple(1024, 768));
+    std::uint32_t shown = screen.At(512, 384);
+    EXPECT_TRUE(shown == shelltest::kRed || shown == shelltest::kBlue || shown == kGreen) << std::hex << shown;
+    int wrong = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) wrong += screen.At(x, y) != (y >= 64 && y < 704 ? shown : 0x000000u);
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(after.top, 0);
     EXPECT_EQ(after.right - after.left, 320);
     // Not saved: the settings keep the window.

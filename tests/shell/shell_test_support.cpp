@@ -38,6 +38,7 @@ void ResetShellGlobals() {
     g_player.hPalette = 0;
     g_player.paletteCount = 0;
     g_player.flicWidth = g_player.flicHeight = 0;
+    g_integerFit = g_correctAspect = g_pictureHalves = g_windowHalves = 0;
 }
 
 void DestroyAllWindows() {

@@ -116,6 +116,33 @@ TEST(ZoetrixTool, ExportWritesOneGif) {
     EXPECT_EQ(unwritable.err, "zoetrix-tool: export: '/nonexistent/a.gif': cannot create a file in that folder\n");
 }
 
+// Beside the PNG files, frames.txt: each file and when its frame starts in playback (ms), the
+// ring frame's start being the end of the pass. FLI speed 5 is 71 ms; an FLC frame's own delay
+// counts for it alone.
+TEST(ZoetrixTool, ExportPngListsEachFramesStartTime) {
+    test::Frame plain{{{BLACK, {}}}};
+    std::string fli = test::FlicBuilder(kFliMagic, 4, 2, 5).Add(plain).Add(plain).Add(plain).Add(plain).Write("a.fli");
+    test::Frame slow = plain;
+    slow.delay = 20;
+    std::string flc = test::FlicBuilder(kFlcMagic, 4, 2, 50).Add(plain).Add(slow).Add(plain).Add(plain).Write("delays.flc");
+    struct Case {
+        std::string file, times;
+    } cases[] = {
+        {fli, "frame-00000.png 0\nframe-00001.png 71\nframe-00002.png 142\nframe-00003.png 213\n"},
+        {flc, "frame-00000.png 0\nframe-00001.png 50\nframe-00002.png 70\nframe-00003.png 120\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::path dir = std::filesystem::path(c.file).parent_path() / "png";
+        ToolRun run = Tool("export " + c.file + " --out " + dir.string());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::ifstream in(dir / "frames.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), c.times) << c.file;
+        EXPECT_TRUE(std::filesystem::exists(dir / "frame-00003.png"));
+    }
+}
+
 // Frame 0 black, frame 1 a picture: the thumbnail shows frame 1, its longer side the size.
 TEST(ZoetrixTool, ThumbnailShowsTheFirstFrameWithAPicture) {
     test::Bytes picture(10 * 20);
@@ -195,6 +222,7 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
     // One pixel wide and 200 high, shown 200 pixels wide: 40000 rows, past a 16-bit height.
     std::string tall = Generated(flicgen::FlicVariant::Flc, 1, 200, 1);
     std::string out = std::filesystem::path(tall).parent_path() / "tall-out";
+    std::string hiColour = test::FlicBuilder(0xAF44, 8, 8, 33).Depth(16).Write("hicolour.flc");
     struct Case {
         std::string arguments, says;
     } cases[] = {
@@ -215,8 +243,13 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         {"nonsense", "unknown command 'nonsense'"},
         {"export " + notFlic + " --format gif --out /tmp/never.gif", "export: '" + notFlic + "': not a FLIC file"},
         {"export " + notFlic + " --format gif", "--out OUT.gif is needed"},
-        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw, rgb, gif or wav"},
+        {"export " + notFlic + " --format jpeg --out /tmp", "--format wants png, raw, rgb, gif, webp or wav"},
         {"export " + tall + " --format gif --out " + out + ".gif --width 200", "would be 40000 rows high"},
+        {"export " + notFlic + " --format raw --out /tmp --transparent 0", "--transparent is for png, gif and webp"},
+        {"export " + notFlic + " --format webp --out /tmp/a.webp --transparent 256", "--transparent wants 0 ... 255"},
+        {"export " + hiColour + " --format webp --out " + out + ".webp --transparent 0",
+         "export: '" + hiColour + "': --transparent names a colour index, and this file's pixels are not indices"},
+        {"thumbnail " + hiColour + " " + out + ".png --transparent 3", "--transparent names a colour index"},
     };
     // Root reads whatever the permissions say.
     bool rootReads = std::ifstream(locked).good();

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -97,9 +98,12 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     // After the tab: the shortcut, which QMenu shows at the right of the item.
     QStringList expected{"&File/&Open\tCtrl+O=40005",   "&File/&Next File\tPgDn=40101",
                          "&File/Pre&vious File\tPgUp=40102", "&File/&Recent Files=",
-                         "&File/Export as &GIF...\tCtrl+E=40040",
+                         "&File/&Save Frame As PNG...\tCtrl+S=40041",
+                         "&File/Save Frame at &Window Size...\tCtrl+Shift+S=40042",
+                         "&File/Export &as...\tCtrl+E=40040",
                          "&File/-",
-                         "&File/E&xit\tCtrl+Q=40007",   "&Action/&Run\tEnter=40008",
+                         "&File/E&xit\tCtrl+Q=40007",   "&Edit/&Copy Frame\tCtrl+C=40043",
+                         "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",
                          "&Action/-",                   "&Action/&Next Frame\tRight=40171",
                          "&Action/Pre&vious Frame\tLeft=40172", "&Action/&First Frame\tHome=40173",
@@ -108,11 +112,17 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&Action/Normal Spee&d\tBackspace=40177", "&Action/Sp&eed=",
                          "&Action/Play &Once=40178",    "&Action/Top &Most=40013",
                          "&Action/&Full Screen\tF11=40201", "&Action/-",
-                         "&Action/&Tools=40012",        "&Help/&Info\tF1=40014",
+                         "&Action/&Tools=40012",
+                         "&View/&Fit=40301",            "&View/&Integer Fit\ti=40302",
+                         "&View/-",                     "&View/Window Size 0.&5x\tAlt+0=40310",
+                         "&View/Window Size &1x\tAlt+1=40311", "&View/Window Size &2x\tAlt+2=40312",
+                         "&View/Window Size &3x\tAlt+3=40313", "&View/-",
+                         "&View/Correct &Aspect\ta=40320",
+                         "&Help/&Info\tF1=40014",
                          "&Help/&About=40011"};
     EXPECT_EQ(seen, expected);
 
-    QMenu* speed = bar->actions()[1]->menu()->actions()[12]->menu();
+    QMenu* speed = bar->actions()[2]->menu()->actions()[12]->menu();
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->actions().size(), 7);
     speed->actions()[4]->trigger();  // 2x
@@ -121,7 +131,7 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
     EXPECT_EQ(rate.message, WM_COMMAND);
     EXPECT_EQ(rate.wParam, 40185);
 
-    bar->actions()[1]->menu()->actions()[14]->trigger();  // Top Most
+    bar->actions()[2]->menu()->actions()[14]->trigger();  // Top Most
     MSG msg{};
     ASSERT_EQ(GetMessage(&msg, 0, 0, 0), 1);
     EXPECT_EQ(msg.message, WM_COMMAND);
@@ -223,7 +233,7 @@ TEST_F(QtDesktop, TheKeyboardGoesBackToTheClientAreaWhenAMenuCloses) {
         ASSERT_NE(bar, nullptr);
         for (const char* way : {"escape", "elsewhere", "chosen"}) {
             SCOPED_TRACE(std::string(way) + (topmost ? " topmost" : ""));
-            bar->setActiveAction(bar->actions()[1]);  // Action
+            bar->setActiveAction(bar->actions()[2]);  // Action
             Pump();
             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(popup, nullptr);
@@ -353,6 +363,22 @@ TEST_F(QtDesktop, TheCloseButtonPostsWmCloseAndLeavesTheWindowToTheProgram) {
         DispatchMessage(&msg);
     }
     EXPECT_EQ(msg.message, WM_CLOSE);
+}
+
+// A destroyed window's widgets go once the program's loop runs again, as no exec() would ever
+// delete them later.
+TEST_F(QtDesktop, ADestroyedWindowsWidgetsAreDeleted) {
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();
+    QPointer<QWidget> top = qtbackend::WidgetOf(hwnd);
+    QPointer<QWidget> client = ClientWidget(hwnd);
+    ASSERT_FALSE(top.isNull());
+    ASSERT_FALSE(client.isNull());
+    DestroyWindow(hwnd);
+    Pump();
+    EXPECT_TRUE(top.isNull());
+    EXPECT_TRUE(client.isNull());
 }
 
 TEST_F(QtDesktop, AMessageBoxRunsOurLoopSoTheMainWindowKeepsItsMessages) {

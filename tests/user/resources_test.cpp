@@ -30,8 +30,11 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
     std::vector<FlatItem> expected{
         {"&File", "&Open\tCtrl+O", 40005},   {"&File", "&Next File\tPgDn", 40101},
         {"&File", "Pre&vious File\tPgUp", 40102}, {"&File", "&Recent Files", 0},
-        {"&File", "Export as &GIF...\tCtrl+E", 40040}, {"&File", "", 0},
-        {"&File", "E&xit\tCtrl+Q", 40007},   {"&Action", "&Run\tEnter", 40008},
+        {"&File", "&Save Frame As PNG...\tCtrl+S", 40041},
+        {"&File", "Save Frame at &Window Size...\tCtrl+Shift+S", 40042},
+        {"&File", "Export &as...\tCtrl+E", 40040}, {"&File", "", 0},
+        {"&File", "E&xit\tCtrl+Q", 40007},   {"&Edit", "&Copy Frame\tCtrl+C", 40043},
+        {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},
         {"&Action", "", 0},                  {"&Action", "&Next Frame\tRight", 40171},
         {"&Action", "Pre&vious Frame\tLeft", 40172}, {"&Action", "&First Frame\tHome", 40173},
@@ -41,13 +44,19 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&Action", "Play &Once", 40178},    {"&Action", "Top &Most", 40013},
         {"&Action", "&Full Screen\tF11", 40201},
         {"&Action", "", 0},
-        {"&Action", "&Tools", 40012},        {"&Help", "&Info\tF1", 40014},
+        {"&Action", "&Tools", 40012},
+        {"&View", "&Fit", 40301},            {"&View", "&Integer Fit\ti", 40302},
+        {"&View", "", 0},                    {"&View", "Window Size 0.&5x\tAlt+0", 40310},
+        {"&View", "Window Size &1x\tAlt+1", 40311}, {"&View", "Window Size &2x\tAlt+2", 40312},
+        {"&View", "Window Size &3x\tAlt+3", 40313}, {"&View", "", 0},
+        {"&View", "Correct &Aspect\ta", 40320},
+        {"&Help", "&Info\tF1", 40014},
         {"&Help", "&About", 40011},
     };
     EXPECT_EQ(Flatten(menu), expected);
-    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[5].separator);
+    EXPECT_TRUE(platform::FindMenu(platform::FindMenu(menu)->items[0].popup)->items[7].separator);
 
-    const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[1].popup);
+    const platform::Menu* action = platform::FindMenu(platform::FindMenu(menu)->items[2].popup);
     const platform::Menu* speed = platform::FindMenu(action->items[12].popup);
     ASSERT_NE(speed, nullptr);
     std::vector<std::pair<std::string, WORD>> rates;

@@ -92,7 +92,7 @@ TEST_F(Windows, CaptionToggleKeepsRectanglesConsistent) {
     MoveWindow(hwnd, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top, TRUE);
     EXPECT_EQ(Tie(WindowRect(hwnd)), Tie(normal));
     EXPECT_EQ(Tie(ClientRect(hwnd)), Tie(client));
-    EXPECT_EQ(platform::FindMenu(menu)->items.size(), 3u);  // the menu survived its removal
+    EXPECT_EQ(platform::FindMenu(menu)->items.size(), 5u);  // the menu survived its removal
 }
 
 TEST_F(Windows, TopmostFollowsSetWindowPos) {

@@ -29,8 +29,8 @@ long RunPasses(FlicPlayer& player, long loops, bool seeking, double cpu0, double
     long shown = 1;
     int frames = player.header.frames;
     auto next = [&] {
-        player.NextFrame();
-        if (seeking) FrameAdvanced(player);
+        if (seeking) AdvanceFrame(player);
+        else player.NextFrame();
     };
     for (long loop = 0; loop < loops; ++loop) {
         if (loop == 0) {
