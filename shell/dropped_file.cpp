@@ -22,25 +22,27 @@ const char* BaseName(const char* path) {
     return name;
 }
 
+// What a folder listing says of `path`: -1 not listed, 1 a folder, 0 another entry.
+int ListedAs(const char* path) {
+    _finddata_t found{};
+    std::intptr_t search = BaseName(path)[0] == '.' ? -1 : _findfirst(path, &found);
+    if (search == -1) return -1;
+    _findclose(search);
+    return (found.attrib & _A_SUBDIR) != 0 ? 1 : 0;
+}
+
 // Why `path` is no file the player can open, in the words the command-line tool uses.
 void WhyNotAFlic(const char* path, char* why) {
     HFILE file = _lopen(path, OF_READ);
-    if (file == HFILE_ERROR) {
-        _finddata_t found{};
-        std::intptr_t search = BaseName(path)[0] == '.' ? -1 : _findfirst(path, &found);
-        if (search == -1) {
-            wsprintf(why, "%s: No such file", path);
-            return;
-        }
-        _findclose(search);
-        wsprintf(why, (found.attrib & _A_SUBDIR) != 0 ? "%s: a folder, not a Flic file" : "%s: unreadable", path);
-        return;
-    }
+    UINT got = 0;
     BYTE head[kFlicHeaderSize];
-    UINT got = _lread(file, head, sizeof head);
-    _lclose(file);
-    if (got == HFILE_ERROR) {
-        wsprintf(why, "%s: unreadable", path);
+    if (file != HFILE_ERROR) {
+        got = _lread(file, head, sizeof head);
+        _lclose(file);
+    }
+    if (file == HFILE_ERROR || got == HFILE_ERROR) {
+        int listed = ListedAs(path);
+        wsprintf(why, listed < 0 ? "%s: No such file" : listed > 0 ? "%s: a folder, not a Flic file" : "%s: unreadable", path);
     } else if (got < sizeof head) {
         wsprintf(why, "%s is not a Flic file: %d bytes, shorter than the 128-byte header", path, static_cast<int>(got));
     } else {

@@ -29,6 +29,10 @@ protected:
     // Each kind of file that is no animation, by name, written to the working directory.
     std::string Write(const std::string& kind) {
         std::filesystem::path path = WorkDir() / (kind + ".flc");
+        if (kind == "folder") {
+            std::filesystem::create_directory(path);
+            return path.string();
+        }
         std::ofstream out(path, std::ios::binary);
         if (kind == "text") out << "not an animation at all\n";
         if (kind == "random") {
@@ -42,6 +46,7 @@ protected:
     // The reason the box gives after its first line, worked out by hand from each kind's bytes.
     static std::string Reason(const std::string& kind, const std::string& path) {
         if (kind == "missing") return path + ": No such file";
+        if (kind == "folder") return path + ": a folder, not a Flic file";
         if (kind == "text") return path + " is not a Flic file: 24 bytes, shorter than the 128-byte header";
         if (kind == "empty") return path + " is not a Flic file: 0 bytes, shorter than the 128-byte header";
         std::ifstream in(path, std::ios::binary);
@@ -91,7 +96,7 @@ TEST_P(BadFileKinds, PickedWithOpenGetsTheBoxAndLeavesTheFileBefore) {
     EXPECT_EQ(g_flicLoaded, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFileKinds, ::testing::Values("missing", "text", "random", "empty"),
+INSTANTIATE_TEST_SUITE_P(Files, BadFileKinds, ::testing::Values("missing", "text", "random", "empty", "folder"),
                          [](const auto& info) { return std::string(info.param); });
 
 // After a refusal the window still answers: Open takes a real file, Run plays it, and its size is
