@@ -59,6 +59,7 @@ qtbackend::mpris::PlayerView PlayerNow() {
     view.periodMs = static_cast<long>(g_player.header.speed);
     view.rateShift = g_rateShift;
     view.playOnce = g_playOnce != 0;
+    view.volumePercent = g_volume;
     return view;
 }
 
@@ -69,6 +70,7 @@ void PostOrder(const qtbackend::mpris::Order& order) {
     if (order.kind == Kind::Rate)
         PostMessage(g_hwndMain, WM_COMMAND, static_cast<WPARAM>(static_cast<int>(IDM_RATE_1) + order.value), 0);
     if (order.kind == Kind::TogglePlayOnce) PostMessage(g_hwndMain, WM_COMMAND, IDM_PLAYONCE, 0);
+    if (order.kind == Kind::Volume) PostMessage(g_hwndMain, WMU_SETVOLUME, static_cast<WPARAM>(order.value), 0);
 }
 
 // A file a media controller asked for (OpenUri): taken as a file dropped on the window, so it is

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/mmsystem/sound_device.h"
 #include "platform/win16.h"
 
 namespace platform {
@@ -112,6 +114,10 @@ public:
     virtual void CloseModal(ModalSession& session) = 0;
     // Shows the help file at `path` (its text) in a help window that stays up.
     virtual void ShowHelp(HWND owner, const std::string& path, const std::string& text) = 0;
+
+    // ---- Sound
+    // A stream that plays samples of `format`; null when there is no sound device.
+    virtual std::unique_ptr<SoundDevice> OpenSound(const SoundFormat&) { return nullptr; }
 
     // ---- The clipboard
     // The clipboard was closed after a change: other programs get `contents` from now on (an

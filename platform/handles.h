@@ -22,6 +22,7 @@ enum class HandleKind : std::uint8_t {
     Accelerators,
     DroppedFiles,
     FolderSearch,
+    WaveOut,
 };
 
 // A fresh handle in 1 ... 0x7FFF (so it also fits a signed 16-bit HFILE); 0 when all are taken.

@@ -96,3 +96,4 @@ inline constexpr UINT DIB_PAL_COLORS = 1;
 #include "platform/kernel/kernel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
+#include "platform/mmsystem/mmsystem.h"

@@ -168,6 +168,22 @@ void EndSeeking();
 void ShowFrame(FlicPlayer& player, std::int16_t n);
 std::size_t SeekMemory();  // bytes the kept copies hold
 
+// The sound of a file that carries its own (AudioTrack), and the clock it is for the frames:
+// at 1x a frame is shown when its sound starts. Without a sound device the same clock counts in
+// silence. At other rates the sound is silent and the frames follow the rate.
+extern std::int16_t g_muted;  // 1: nothing heard; the sound keeps the pace all the same
+extern std::int16_t g_volume;  // 0 ... 100 percent; not saved
+void SoundBegin(FlicPlayer& player);  // after Attach showed frame 0: sound from its sample on
+void SoundEnd();  // silent, the device closed
+bool SoundPaced();  // whether the sound is the clock now: a file with sound, at 1x
+// At every look at the queue: follows pause, stop, rate, mute and volume, and keeps the device fed.
+void SoundFollow();
+// Milliseconds until the sound of `frame` starts (of the next pass with nextPass), at most a
+// few tens of ms so that the device is fed meanwhile; 0 when it has started.
+DWORD SoundTimeTo(std::int16_t frame, bool nextPass);
+void SoundNextPass();  // the loop went round from the ring frame to frame 1
+void SoundShown(std::int16_t frame);  // a step or seek showed `frame`: its sample is next
+
 // Plays `path` in the client area of hwnd, looping, until g_stopRequest is set. Dispatches
 // window messages while it waits. The picture is fitted to the client area (FitPicture) and
 // follows it: after each message looked at, a new fitted width (of at least 1) gets a new frame

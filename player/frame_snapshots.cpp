@@ -1,5 +1,7 @@
 #include "player/frame_snapshots.h"
 
+#include "player/compact_copy.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -52,12 +54,14 @@ void FrameSnapshots::Clear() {
     weighedUs_ = 0;
     weighed_ = 0;
     dearestUs_ = 0;
+    restoreUs_ = 0;
     sinceCopyUs_ = 0;
 }
 
 void FrameSnapshots::Begin(const FlicPlayer& player) {
     Clear();
-    each_ = PixelBytes(player) + sizeof(FrameSnapshot);
+    std::size_t compact = CompactBytes(player);
+    each_ = (compact > 0 ? compact : PixelBytes(player)) + sizeof(FrameSnapshot);
     if (each_ > budget_) each_ = 0;
     costs_.assign(static_cast<std::size_t>(std::max<int>(player.header.frames, 0)) + 1, kUnweighed);
 }
@@ -68,10 +72,12 @@ DWORD FrameSnapshots::DecodeBoundUs() const {
     std::uint64_t passUs = weighedUs_ * frames / static_cast<std::uint64_t>(weighed_);
     std::uint64_t bound = std::min<std::uint64_t>(kSeekBoundUs, passUs / kSeekPassShare);
     // As many copies as the budget holds, and no more: then each spans a larger share.
-    std::uint64_t room = std::max<std::size_t>(budget_ / each_, 1);
-    bound = std::max(bound, passUs / room);
-    // Putting a copy back and drawing it cost about what the dearest frame does (a whole frame).
-    std::uint64_t restore = std::min<std::uint64_t>(dearestUs_, bound / 2);
+    // (frame 0's copy included: the rest share the pass).
+    std::uint64_t room = std::max<std::size_t>(budget_ / each_, 2);
+    bound = std::max(bound, passUs / (room - 1));
+    // A seek puts a copy back (weighed on the first copy taken) and draws the whole frame, which
+    // costs at most what the dearest frame weighed does; what is left of the bound is decoding.
+    std::uint64_t restore = std::min<std::uint64_t>(std::uint64_t{restoreUs_} + dearestUs_, bound * 3 / 4);
     return static_cast<DWORD>(bound - restore);
 }
 
@@ -90,10 +96,14 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs) {
         }
     }
     const FrameSnapshot* before = AtOrBefore(k);
-    if (k == 0 || (before != nullptr && before->frame == k) || !followsRun) {
-        // The start, a copy, or a run that began elsewhere: decoding on starts from here.
+    bool copied = before != nullptr && before->frame == k;
+    // Frame 0 is a whole frame, the dearest as a rule: seeks near the start begin from its copy
+    // rather than decode it again.
+    if (k == 0 && !copied && each_ != 0) copied = Take(player);
+    if (copied || k == 0 || !followsRun) {
+        // A copy, or a run that began elsewhere: decoding on starts from here.
         sinceCopyUs_ = 0;
-        if (k == 0 || (before != nullptr && before->frame == k)) return;
+        if (copied || k == 0) return;
     }
     DWORD cost = costs_[static_cast<std::size_t>(k)];
     if (cost == kUnweighed) cost = weighed_ > 0 ? static_cast<DWORD>(weighedUs_ / static_cast<std::uint64_t>(weighed_)) : 0;
@@ -106,15 +116,38 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs) {
 
 bool FrameSnapshots::Take(const FlicPlayer& player) {
     std::size_t size = PixelBytes(player);
-    if (bytes_ + size + sizeof(FrameSnapshot) > budget_) return false;
+    std::size_t compact = CompactBytes(player);
+    if (bytes_ + (compact > 0 ? compact : size) + sizeof(FrameSnapshot) > budget_) return false;
     FrameSnapshot s;
     s.frame = player.curFrame;
     s.offset = player.curOffset;
     s.next = _llseek(player.hFile, 0, 1);
-    s.bytes = size;
     s.width = player.bufWidth;
     s.height = player.bufHeight;
-    if (size > 0) {
+    // The picture at its own size where it is enlarged, else the frame buffer as it is.
+    if (compact > 0) {
+        s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(compact));
+        auto* to = static_cast<BYTE*>(s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr);
+        s.compact = to != nullptr && TakeCompact(player, to);
+        if (to != nullptr) GlobalUnlock(s.hPixels);
+        if (s.compact) {
+            size = compact;
+            if (restoreUs_ == 0) {
+                // Putting it back leaves the frame buffer as it is: it was checked to be exact.
+                DWORD start = GetWorkMicroseconds();
+                to = static_cast<BYTE*>(GlobalLock(s.hPixels));
+                PutCompact(const_cast<FlicPlayer&>(player), to);
+                GlobalUnlock(s.hPixels);
+                restoreUs_ = std::max<DWORD>(GetWorkMicroseconds() - start, 1);
+            }
+        } else if (s.hPixels != 0) {
+            GlobalFree(s.hPixels);
+            s.hPixels = 0;
+        }
+    }
+    s.bytes = size;
+    if (!s.compact && bytes_ + size + sizeof(FrameSnapshot) > budget_) return false;
+    if (size > 0 && !s.compact) {
         s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
         void* to = s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr;
         if (to == nullptr) {
@@ -122,6 +155,12 @@ bool FrameSnapshots::Take(const FlicPlayer& player) {
             return false;  // seeking decodes a little further instead
         }
         std::memcpy(to, player.lpBits, size);
+        if (restoreUs_ == 0) {
+            // Putting it back, weighed once: the same bytes go back where they are.
+            DWORD start = GetWorkMicroseconds();
+            std::memcpy(player.lpBits, to, size);
+            restoreUs_ = std::max<DWORD>(GetWorkMicroseconds() - start, 1);
+        }
         GlobalUnlock(s.hPixels);
     }
     std::memcpy(s.colors, player.lpColors, sizeof s.colors);
@@ -153,11 +192,13 @@ bool FrameSnapshots::Restore(FlicPlayer& player, const FrameSnapshot* s) const {
         return true;
     }
     // A copy of another frame buffer (another size) would be read past its end or misplaced.
-    if (s->bytes != size || s->width != player.bufWidth || s->height != player.bufHeight) return false;
-    if (size > 0) {
+    if (s->width != player.bufWidth || s->height != player.bufHeight) return false;
+    if (s->bytes != (s->compact ? CompactBytes(player) : size)) return false;
+    if (s->bytes > 0) {
         const void* from = s->hPixels != 0 ? GlobalLock(s->hPixels) : nullptr;
         if (from == nullptr) return false;
-        std::memcpy(player.lpBits, from, size);
+        if (s->compact) PutCompact(player, static_cast<const BYTE*>(from));
+        else std::memcpy(player.lpBits, from, size);
         GlobalUnlock(s->hPixels);
     }
     std::memcpy(player.lpColors, s->colors, sizeof s->colors);

@@ -34,6 +34,7 @@ struct FrameSnapshot {
     HGLOBAL hPixels = 0;  // `bytes`: stride x bufHeight of the frame buffer it was taken from
     std::size_t bytes = 0;
     std::int16_t width = 0, height = 0;  // that frame buffer's size
+    bool compact = false;  // the picture at the animation's size (compact_copy.h)
     BYTE colors[kColorTableSize]{};
     PaletteState palette;
 };
@@ -85,6 +86,7 @@ private:
     std::uint64_t weighedUs_ = 0;  // over frames 1 ... frames
     int weighed_ = 0;
     DWORD dearestUs_ = 0;
+    DWORD restoreUs_ = 0;  // putting a compact copy back, weighed once
     DWORD sinceCopyUs_ = 0;  // decoded since the nearest copy (or the start) in this in-order run
 };
 

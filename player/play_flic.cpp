@@ -97,6 +97,7 @@ bool FollowSeek() {
     g_seekTo = -1;
     if (g_stopRequest || g_hFrameDib == 0) return false;
     ShowFrame(g_player, n);
+    SoundShown(ShownFrame(g_player));
     return true;
 }
 
@@ -125,6 +126,7 @@ bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     }
     FollowClient(stage);
     bool seeked = FollowSeek();
+    SoundFollow();
     FollowCaption(stage);
     return seeked;
 }
@@ -152,21 +154,41 @@ DWORD Period() { return FramePeriod(FrameSpeed(g_player), g_rateShift); }
 
 // Before a frame: ends at the deadline unless paused, one message per look at the clock. True
 // when a step or seek ended it: that frame is now the one shown.
+bool WaitForSound(const Stage& stage, std::int16_t frame, bool afterRing);
+
 bool WaitThenShow(const Stage& stage) {
+    if (SoundPaced()) return WaitForSound(stage, static_cast<std::int16_t>(g_player.curFrame + 1), false);
     DWORD deadline = GetTickCount() + Period();
     while (Before(deadline) || g_paused) {
         if (DispatchOne(stage, TimeLeft(deadline))) return true;
+        if (SoundPaced()) return WaitForSound(stage, static_cast<std::int16_t>(g_player.curFrame + 1), false);
     }
     return false;
 }
 
 // After the ring frame: at least one message is looked at even when the period is 0.
 bool WaitAfterRing(const Stage& stage) {
+    if (SoundPaced()) return WaitForSound(stage, 1, true);
     DWORD deadline = GetTickCount() + Period();
     do {
         if (DispatchOne(stage, TimeLeft(deadline))) return true;
+        if (SoundPaced()) return WaitForSound(stage, 1, true);
     } while (Before(deadline) || g_paused);
     return false;
+}
+
+// With a file's own sound at 1x: ends when the sound of `frame` starts (frame 1 of the next pass
+// after the ring frame), unless paused. When the sound stops being the clock (another rate),
+// the wait becomes one of the period.
+bool WaitForSound(const Stage& stage, std::int16_t frame, bool afterRing) {
+    bool looked = false;
+    for (;;) {
+        if (!SoundPaced()) return afterRing ? WaitAfterRing(stage) : WaitThenShow(stage);
+        DWORD left = SoundTimeTo(frame, afterRing);
+        if (left == 0 && !g_paused && (looked || !afterRing)) return false;
+        if (DispatchOne(stage, g_paused ? INFINITE : left)) return true;
+        looked = true;
+    }
 }
 
 // With Play Once, the last frame of the pass is where playback ends.
@@ -178,7 +200,8 @@ void Advance() { AdvanceFrame(g_player); }
 // later passes show frames 2 ... N a period apart. After a step or seek the pass goes on as a
 // later one from the frame shown, so that each frame, the last too, gets its period.
 void PlayPasses(const Stage& stage, std::int16_t frames) {
-    std::int16_t last = static_cast<std::int16_t>(frames - 1);
+    // Paced by its sound, the ring frame waits for its own sound in the first pass too.
+    std::int16_t last = static_cast<std::int16_t>(SoundPaced() ? frames : frames - 1);
     do {
         while (!g_stopRequest && (g_player.curFrame < last || OnceEnds(frames))) {
             if (WaitThenShow(stage)) {
@@ -198,6 +221,7 @@ void PlayPasses(const Stage& stage, std::int16_t frames) {
         if (!g_stopRequest) {
             g_player.SeekFrame(1);
             FrameAdvanced(g_player);
+            SoundNextPass();
         }
         last = frames;
     } while (!g_stopRequest);
@@ -263,8 +287,10 @@ void PlayFlic(HWND hwnd, const char* path) {
         g_stopRequest = 1;
     } else {
         SeekingAttached(g_player, true);
+        SoundBegin(g_player);
     }
     if (!g_stopRequest) PlayPasses(stage, frames);
+    SoundEnd();
     EndSeeking();
     g_seekTo = -1;
     if (g_hFrameDib != 0) {

@@ -2,6 +2,7 @@
 // pixels' bytes) and DTA_COPY / FLI_COPY (rows of pixels, each padded to an even count). Each
 // decodes line by line into animation pixels, places the line, copies it into the line's extra
 // rows and finally draws the whole frame buffer. A body that ends early keeps what it held.
+#include <algorithm>
 #include <vector>
 
 #include "render/hicolour_rows.h"
@@ -25,29 +26,46 @@ void PlaceLine(const FrameBuffer& fb, int y, const std::uint32_t* line, int n) {
 
 // One DTA_BRUN line into `line`: how many pixels it set before it ended or the body did. The
 // line ends only between packets, once the width is reached.
-int RunLine(ByteReader& reader, PixelFormat pixels, int width, std::uint32_t* line) {
+template <PixelFormat F>
+int RunLine(ByteReader& reader, int width, std::uint32_t* line) {
+    constexpr int kEach = F == PixelFormat::Bgr24 ? 3 : 2;
     reader.u8();  // packet count, unreliable: the width says where lines end
-    int each = SourcePixelBytes(pixels);
     int x = 0;
     while (x < width) {
         int count = reader.s8();
         if (reader.overrun()) return x;
         if (count >= 0) {
-            ByteView one = reader.take(static_cast<std::size_t>(each));
+            ByteView one = reader.take(kEach);
             if (reader.overrun()) return x;
-            std::uint32_t v = HiColourPixel(pixels, one.data);
-            for (int i = 0; i < count && x < width; ++i) line[x++] = v;
+            std::uint32_t v = HiColourPixelOf<F>(one.data);
+            int n = count < width - x ? count : width - x;
+            std::fill_n(line + x, n, v);
+            x += n;
         } else {
             int n = -count;
-            ByteView run = reader.take(static_cast<std::size_t>(n) * each);
+            ByteView run = reader.take(static_cast<std::size_t>(n) * kEach);
             int room = width - x;
-            int got = ReadHiColourPixels(pixels, run, n < room ? n : room, line + x);
+            int got = static_cast<int>(run.size / kEach);
+            if (got > room) got = room;
+            if (got > n) got = n;
+            ConvertPixels<F>(run.data, got, line + x);
             x += got;
             if (reader.overrun()) return x;
             if (n > room) break;  // the packet ran past the width: its extra pixels are dropped
         }
     }
     return x;
+}
+
+template <PixelFormat F>
+void RunLines(ByteView body, FrameBuffer& fb) {
+    ByteReader reader(body);
+    std::vector<std::uint32_t>& line = LineBuffer(fb);
+    for (int y = 0; y < fb.flicHeight; ++y) {
+        int n = RunLine<F>(reader, fb.flicWidth, line.data());
+        PlaceLine(fb, y, line.data(), n);
+        if (reader.overrun()) break;
+    }
 }
 
 // One BYTE_RUN line of width x bytes-per-pixel bytes into `bytes`; how many bytes it set.
@@ -73,12 +91,10 @@ int ByteRunLine(ByteReader& reader, int size, BYTE* bytes) {
 }  // namespace
 
 void DoHiColourRun(ByteView body, FrameBuffer& fb) {
-    ByteReader reader(body);
-    std::vector<std::uint32_t>& line = LineBuffer(fb);
-    for (int y = 0; y < fb.flicHeight; ++y) {
-        int n = RunLine(reader, fb.pixels, fb.flicWidth, line.data());
-        PlaceLine(fb, y, line.data(), n);
-        if (reader.overrun()) break;
+    switch (fb.pixels) {
+        case PixelFormat::Rgb565: RunLines<PixelFormat::Rgb565>(body, fb); break;
+        case PixelFormat::Bgr24: RunLines<PixelFormat::Bgr24>(body, fb); break;
+        default: RunLines<PixelFormat::Rgb555>(body, fb); break;
     }
     DrawWholeFrame(fb);
 }

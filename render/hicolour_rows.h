@@ -4,6 +4,7 @@
 // colStart[x] + colRepeat[x] - 1, clipped to the row; pixels at or past flicWidth are dropped.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -16,13 +17,28 @@ inline int SourcePixelBytes(PixelFormat pixels) { return pixels == PixelFormat::
 inline std::uint32_t Widen5(std::uint32_t v) { return (v << 3) | (v >> 2); }
 inline std::uint32_t Widen6(std::uint32_t v) { return (v << 2) | (v >> 4); }
 
-// The frame buffer pixel of the file's pixel at p.
-inline std::uint32_t HiColourPixel(PixelFormat pixels, const BYTE* p) {
-    if (pixels == PixelFormat::Bgr24) return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+// The frame buffer pixel of the file's pixel at p, for a format known when compiling (the
+// decoders' inner loops) or at run time.
+template <PixelFormat F>
+inline std::uint32_t HiColourPixelOf(const BYTE* p) {
+    if constexpr (F == PixelFormat::Bgr24) return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
     std::uint32_t v = p[0] | std::uint32_t{p[1]} << 8;
-    if (pixels == PixelFormat::Rgb565)
+    if constexpr (F == PixelFormat::Rgb565)
         return Widen5(v >> 11) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
     return Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
+}
+inline std::uint32_t HiColourPixel(PixelFormat pixels, const BYTE* p) {
+    switch (pixels) {
+        case PixelFormat::Rgb565: return HiColourPixelOf<PixelFormat::Rgb565>(p);
+        case PixelFormat::Bgr24: return HiColourPixelOf<PixelFormat::Bgr24>(p);
+        default: return HiColourPixelOf<PixelFormat::Rgb555>(p);
+    }
+}
+
+template <PixelFormat F>
+inline void ConvertPixels(const BYTE* src, int n, std::uint32_t* out) {
+    constexpr int kEach = F == PixelFormat::Bgr24 ? 3 : 2;
+    for (int i = 0; i < n; ++i) out[i] = HiColourPixelOf<F>(src + kEach * i);
 }
 
 // The display row of one animation line.
@@ -49,7 +65,16 @@ public:
             std::memcpy(row_ + 4 * x, pixels, 4 * static_cast<std::size_t>(n));
             return;
         }
-        for (int i = 0; i < n; ++i) Span(fb_.colStart[x + i], fb_.colStart[x + i] + fb_.colRepeat[x + i], pixels[i]);
+        const std::int16_t* start = fb_.colStart + x;
+        const std::int16_t* repeat = fb_.colRepeat + x;
+        int last = n - 1;
+        if (start[0] >= 0 && start[last] + repeat[last] <= fb_.bufWidth) {
+            // Enlarged or shrunk, all inside the row: no clipping per pixel.
+            std::uint32_t* row = Words();
+            for (int i = 0; i < n; ++i) std::fill_n(row + start[i], repeat[i], pixels[i]);
+            return;
+        }
+        for (int i = 0; i < n; ++i) Span(start[i], start[i] + repeat[i], pixels[i]);
     }
 
 private:
@@ -57,8 +82,10 @@ private:
     void Span(int first, int end, std::uint32_t value) const {
         if (first < 0) first = 0;
         if (end > fb_.bufWidth) end = fb_.bufWidth;
-        for (int c = first; c < end; ++c) std::memcpy(row_ + 4 * c, &value, sizeof value);
+        if (first < end) std::fill(Words() + first, Words() + end, value);
     }
+    // The row as pixels: rows start at whole multiples of 4 bytes from a heap block's start.
+    std::uint32_t* Words() const { return reinterpret_cast<std::uint32_t*>(row_); }
 
     const FrameBuffer& fb_;
     BYTE* row_;
@@ -69,6 +96,10 @@ inline int ReadHiColourPixels(PixelFormat pixels, ByteView bytes, int n, std::ui
     int each = SourcePixelBytes(pixels);
     int whole = static_cast<int>(bytes.size / static_cast<std::size_t>(each));
     if (n > whole) n = whole;
-    for (int i = 0; i < n; ++i) out[i] = HiColourPixel(pixels, bytes.data + each * i);
+    switch (pixels) {
+        case PixelFormat::Rgb565: ConvertPixels<PixelFormat::Rgb565>(bytes.data, n, out); break;
+        case PixelFormat::Bgr24: ConvertPixels<PixelFormat::Bgr24>(bytes.data, n, out); break;
+        default: ConvertPixels<PixelFormat::Rgb555>(bytes.data, n, out); break;
+    }
     return n;
 }

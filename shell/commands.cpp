@@ -120,6 +120,9 @@ LRESULT Command(HWND hwnd, WPARAM id) {
         case IDM_SLOWER:
         case IDM_NORMALSPEED:
         case IDM_PLAYONCE: return Navigate(hwnd, id);
+        case IDM_MUTE:
+        case IDM_VOLUMEDOWN:
+        case IDM_VOLUMEUP: return SoundCommand(hwnd, id);
         case IDM_FIT:
         case IDM_INTEGERFIT:
         case IDM_WINDOW_HALF:

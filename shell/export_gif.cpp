@@ -154,8 +154,11 @@ void ExportGif(HWND hwnd) {
     if (!ChooseExportFile(hwnd, file)) return;
     bool webp = EndsWith(file, ".webp");
 
+    // The picture as the window shows it, fitted: in full screen or a maximised window the client
+    // area is wider than the picture, which has bands beside it.
     RECT client;
     GetClientRect(hwnd, &client);
+    if (g_hFrameDib != 0 && g_player.destRect.right > g_player.destRect.left) client = g_player.destRect;
     GifExportOptions options;
     options.width = client.right - client.left;
     HDC hdc = GetDC(hwnd);

@@ -83,6 +83,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             GetWindowRect(hwnd, &g_normalRect);
             DragAcceptFiles(hwnd, TRUE);
             ShowNavigationChecks(hwnd);
+            ShowSoundChecks(hwnd);
             ShowViewChecks(hwnd);
             return 0;
         case WM_DESTROY:
@@ -117,6 +118,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WMU_GETFRAMEDIB:
         case WMU_GETFRAMESIZE: return PeerMessage(hwnd, message, wParam, lParam);
         case WMU_GOTOFRAME: GoToFrame(hwnd, static_cast<std::int16_t>(wParam)); return 0;
+        case WMU_SETVOLUME: SetVolume(hwnd, wParam); return 0;
         default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

@@ -84,6 +84,7 @@ void LoadSettings(RECT* rect) {
     g_showTitle = ReadKey("Attributes", "Title", 1, 0, 1);
     g_playOnce = ReadKey("Attributes", "Once", 0, 0, 1);
     g_startMaximized = ReadKey("Position", "Maximized", 0, 0, 1);
+    g_muted = ReadKey("Attributes", "Mute", 0, 0, 1);
     LoadViewSettings();
     if (rect->left != kUnset) {
         KeepOnWorkArea(rect);
@@ -124,6 +125,7 @@ void SaveSettings(HWND hwnd) {
     WriteKey("Attributes", "Top", g_topMost);
     // Files from before Play Once keep their lines as they were until the user switches it.
     if (g_playOnceChosen) WriteKey("Attributes", "Once", g_playOnce);
+    if (g_muteChosen) WriteKey("Attributes", "Mute", g_muted);
     SaveViewSettings();
     EndProfileBatch(g_iniPath);
 }

@@ -15,6 +15,10 @@ inline constexpr WPARAM IDM_TOOLS = 40012;
 inline constexpr WPARAM IDM_TOPMOST = 40013;
 inline constexpr WPARAM IDM_INFO = 40014;
 inline constexpr WPARAM IDM_FULLSCREEN = 40201;  // Action > Full Screen, F11
+// The sound of files that carry their own: Action > Mute (m), volume down (9) and up (0).
+inline constexpr WPARAM IDM_MUTE = 40191;
+inline constexpr WPARAM IDM_VOLUMEDOWN = 40192;
+inline constexpr WPARAM IDM_VOLUMEUP = 40193;
 inline constexpr WPARAM IDM_NEXTFILE = 40101;  // the next FLIC file of the current one's folder
 inline constexpr WPARAM IDM_PREVFILE = 40102;
 // File > Recent Files: IDM_RECENTFILE + 0 ... + kRecentFiles - 1, the most recent first.
@@ -61,6 +65,8 @@ inline constexpr UINT WMU_GETFRAMESIZE = WM_USER + 4;  // lParam: two WORDs
 // The program's own media controls: show frame wParam (playing on if playing, else opening the
 // file paused there).
 inline constexpr UINT WMU_GOTOFRAME = WM_USER + 17;
+// The sound's volume becomes wParam percent (0 ... 100).
+inline constexpr UINT WMU_SETVOLUME = WM_USER + 18;
 
 // The player's answer to an identification request: 17 characters and a terminating zero.
 inline constexpr char kIdentifyText[] = "Zoetrix FLIC 1.01";
@@ -89,6 +95,7 @@ extern std::int16_t g_fullScreen;
 HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[_MAX_PATH];  // empty until LoadSettings builds it
 extern std::int16_t g_startMaximized;  // Maximized=1 under [Position]: the window opens maximised
+extern std::int16_t g_muteChosen;  // 1 once the user switched Mute: it is saved then
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -39,6 +39,9 @@ void SaveFrame(HWND hwnd, bool drawnSize);
 void CopyFrame(HWND hwnd);
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
 void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
+LRESULT SoundCommand(HWND hwnd, WPARAM id);  // Mute, volume down and up
+void SetVolume(HWND hwnd, int percent);  // clamped to 0 ... 100
+void ShowSoundChecks(HWND hwnd);  // Mute, checked
 void GoToFrame(HWND hwnd, std::int16_t frame);  // WMU_GOTOFRAME
 LRESULT ViewCommand(HWND hwnd, WPARAM id);  // the View menu's commands
 void ShowViewChecks(HWND hwnd);  // the modes in effect, checked

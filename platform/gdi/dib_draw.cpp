@@ -66,14 +66,19 @@ std::uint32_t CubeColour(std::uint32_t rgb) {
     return level((rgb >> 16) & 0xFF) << 16 | level((rgb >> 8) & 0xFF) << 8 | level(rgb & 0xFF);
 }
 
-// 32-bit rows (blue, green, red, unused: the surface's own order with the top byte cleared).
+// 32-bit rows (blue, green, red, 0: the surface's own order).
 void CopyRows(const BYTE* src, long srcStride, std::uint32_t* out, long outStride, int count, int rows,
               bool cube) {
     for (int k = 0; k < rows; ++k, src += srcStride, out -= outStride) {
+        if (!cube) {
+            // The decoders leave the top byte 0: the row is the device's as it stands.
+            std::memcpy(out, src, static_cast<std::size_t>(count) * sizeof *out);
+            continue;
+        }
         for (int c = 0; c < count; ++c) {
             std::uint32_t v;
             std::memcpy(&v, src + 4 * c, sizeof v);
-            out[c] = cube ? CubeColour(v) : v & 0xFFFFFFu;
+            out[c] = CubeColour(v);
         }
     }
 }

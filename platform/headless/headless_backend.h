@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/sound_recorder.h"
 #include "platform/gdi/device_surface.h"
 #include "platform/user/dialog_layout.h"
 
@@ -119,6 +120,10 @@ public:
     // gets WM_QUIT.
     bool scriptRanOut = false;
 
+    // ---- Sound: a device that plays at exactly its rate and records it.
+    bool soundDevice = true;  // false: OpenSound finds none
+    SoundRecording sound;
+
     // ---- The display
     bool paletteDevice = false;  // applies to windows created afterwards
     Metrics metrics;
@@ -151,6 +156,9 @@ public:
     void OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) override;
     void CloseModal(platform::ModalSession& session) override;
     void ShowHelp(HWND owner, const std::string& path, const std::string& text) override;
+    std::unique_ptr<platform::SoundDevice> OpenSound(const platform::SoundFormat& format) override {
+        return soundDevice ? OpenRecordingDevice(*this, sound, format) : nullptr;
+    }
     void ClipboardChanged(const platform::ClipboardContents& contents) override {
         clipboard = contents;
         ++clipboardChanges;

@@ -94,6 +94,8 @@ void HeadlessBackend::WaitForInput(DWORD maxMs) {
 
 void HeadlessBackend::Reset() {
     events_.clear();
+    sound.Clear();
+    soundDevice = true;
     pendingModals_.clear();
     drags.clear();
     messageBoxes.clear();

@@ -43,6 +43,7 @@ struct MprisBridge::Impl {
     bool canGo = false;
     double rate = 1;
     QString loop = "Track";
+    double volume = 1;
     int pausedAt = -1;  // the frame shown at the last look while paused, else -1
     std::deque<mpris::Request> waiting;
 };
@@ -73,6 +74,7 @@ mpris::PlayerView MprisBridge::Impl::Poll() {
     if (mpris::CanGo(view) != canGo) changed["CanGoNext"] = changed["CanGoPrevious"] = canGo = mpris::CanGo(view);
     if (double r = mpris::Rate(view); r != rate) changed["Rate"] = rate = r;
     if (QString l = mpris::LoopStatus(view); l != loop) changed["LoopStatus"] = loop = l;
+    if (double v = mpris::Volume(view); v != volume) changed["Volume"] = volume = v;
     if (!changed.isEmpty() && !presence.Service().empty())
         presence.Bus().send(mpris::Changed(mpris::kPlayerInterface, changed));
     // A step while paused moves the position without playing.

@@ -46,9 +46,14 @@ std::optional<QVariantMap> PropertiesOf(const QString& interface, const Context&
     return std::nullopt;
 }
 
-// Rate, LoopStatus and Volume may be written; with no volume control, writing it changes nothing.
+// Rate, LoopStatus and Volume may be written.
 QDBusMessage SetProperty(const QDBusMessage& call, const QString& name, const QVariant& value, const Context& context) {
-    if (name == "Volume") return call.createReply();
+    if (name == "Volume") {
+        if (value.metaType().id() != QMetaType::Double) return InvalidArgs(call, "Volume is a double");
+        if (!VolumePercentFor(value.toDouble())) return InvalidArgs(call, "Volume wants a number");
+        context.queue({"Volume", value.toDouble()});
+        return call.createReply();
+    }
     if (name == "Rate") {
         if (value.metaType().id() != QMetaType::Double) return InvalidArgs(call, "Rate is a double");
         double rate = value.toDouble();

@@ -47,6 +47,13 @@ double Rate(const PlayerView& view) { return std::ldexp(1.0, std::clamp(view.rat
 
 QString LoopStatus(const PlayerView& view) { return view.playOnce ? "None" : "Track"; }
 
+double Volume(const PlayerView& view) { return std::clamp(view.volumePercent, 0, 100) / 100.0; }
+
+std::optional<int> VolumePercentFor(double volume) {
+    if (std::isnan(volume)) return std::nullopt;
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100));
+}
+
 int FrameAt(const PlayerView& view, qlonglong us) {
     int last = std::max(view.frames, 1) - 1;
     if (view.periodMs <= 0 || us <= 0) return 0;
@@ -73,6 +80,11 @@ std::optional<Order> OrderFor(const Request& request, const PlayerView& view) {
         auto shift = RateShiftFor(request.value.toDouble());
         if (!shift || *shift == view.rateShift) return std::nullopt;
         return Order{Order::Kind::Rate, *shift};
+    }
+    if (method == "Volume") {
+        auto percent = VolumePercentFor(request.value.toDouble());
+        if (!percent || *percent == view.volumePercent) return std::nullopt;
+        return Order{Order::Kind::Volume, *percent};
     }
     if (method == "LoopStatus") {
         bool once = request.value.toString() == "None";
@@ -159,7 +171,7 @@ QVariantMap PlayerProperties(const PlayerView& view, const Track& track) {
         {"MinimumRate", kMinimumRate},
         {"MaximumRate", kMaximumRate},
         {"LoopStatus", LoopStatus(view)},
-        {"Volume", 1.0},
+        {"Volume", Volume(view)},
         {"Position", QVariant::fromValue<qlonglong>(Position(view))},
         {"CanGoNext", CanGo(view)},
         {"CanGoPrevious", CanGo(view)},

@@ -28,6 +28,7 @@ struct PlayerView {
     long periodMs = 0;
     int rateShift = 0;
     bool playOnce = false;
+    int volumePercent = 100;  // the sound's volume, 0 ... 100
 };
 
 // A call that changes the player, run later from the message loop: a controlling method (no
@@ -41,7 +42,7 @@ struct Request {
 // What the bridge asks of the player beyond the menu commands: show a frame, take a rate
 // (2^value times the file's speed), switch Play Once.
 struct Order {
-    enum class Kind { GoTo, Rate, TogglePlayOnce };
+    enum class Kind { GoTo, Rate, TogglePlayOnce, Volume };
     Kind kind;
     int value = 0;
 };
@@ -52,6 +53,9 @@ inline constexpr double kMaximumRate = 8;
 qlonglong Position(const PlayerView& view);  // in us: the frame shown times the period
 double Rate(const PlayerView& view);
 QString LoopStatus(const PlayerView& view);  // "Track" while looping, "None" with Play Once
+double Volume(const PlayerView& view);  // 0 ... 1
+// The volume in percent for an MPRIS volume (clamped to 0 ... 1); none for one not a number.
+std::optional<int> VolumePercentFor(double volume);
 // The frame at `us` microseconds into a pass, rounded down and clamped to the pass.
 int FrameAt(const PlayerView& view, qlonglong us);
 // The nearest rate the player has (a power of two from 1/8 to 8); none for a rate below 0,

@@ -1,4 +1,5 @@
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/pulse_sound.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -174,5 +175,9 @@ void QtBackend::ClientDrawn(HWND hwnd, const RECT& rect) {
 }
 
 QWidget* WidgetOf(HWND hwnd) { return g_current != nullptr ? g_current->WidgetOf(hwnd) : nullptr; }
+
+std::unique_ptr<platform::SoundDevice> QtBackend::OpenSound(const platform::SoundFormat& format) {
+    return OpenPulseSound(format);
+}
 
 }  // namespace qtbackend

@@ -43,6 +43,7 @@ public:
     void CloseModal(platform::ModalSession& session) override;
     void ShowHelp(HWND owner, const std::string& path, const std::string& text) override;
     void ClipboardChanged(const platform::ClipboardContents& contents) override;
+    std::unique_ptr<platform::SoundDevice> OpenSound(const platform::SoundFormat& format) override;
 
     QWidget* WidgetOf(HWND hwnd) const;
     // Runs `action` once the current Qt event has been handled, so that the program's window

@@ -260,6 +260,13 @@ TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
     EXPECT_TRUE(WaitFor([&] { return GetProperty(media, "Rate").out.trimmed() == "(<4.0>,)"; }));
     EXPECT_NE(set("Rate", "<-1.0>").code, 0);
     EXPECT_NE(set("Rate", "<'fast'>").code, 0);
+    EXPECT_EQ(GetProperty(media, "Volume").out.trimmed(), "(<1.0>,)");
+    EXPECT_EQ(set("Volume", "<0.3>").code, 0);
+    EXPECT_TRUE(WaitFor([&] { return GetProperty(media, "Volume").out.trimmed() == "(<0.29999999999999999>,)"; }))
+        << GetProperty(media, "Volume").out.toStdString();
+    EXPECT_EQ(set("Volume", "<7.0>").code, 0);  // as loud as it goes
+    EXPECT_TRUE(WaitFor([&] { return GetProperty(media, "Volume").out.trimmed() == "(<1.0>,)"; }));
+    EXPECT_NE(set("Volume", "<'loud'>").code, 0);
     EXPECT_NE(set("LoopStatus", "<'Sometimes'>").code, 0);
     EXPECT_NE(set("Position", "<int64 5>").code, 0);  // read-only
     EXPECT_EQ(GetProperty(media, "CanControl").out.trimmed(), "(<true>,)");

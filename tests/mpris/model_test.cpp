@@ -226,6 +226,23 @@ TEST(MprisModel, RatesAreThePowersOfTwoTheSpeedMenuHas) {
     EXPECT_EQ(qtbackend::mpris::OrderFor({"Rate", 0.5}, view)->value, -1);
 }
 
+TEST(MprisModel, VolumeIsThePercentAsAFractionAndSettingItOrdersThePercent) {
+    using qtbackend::mpris::Order;
+    using qtbackend::mpris::OrderFor;
+    PlayerView view = At(0);
+    view.volumePercent = 40;
+    EXPECT_DOUBLE_EQ(PlayerProperties(view, Track{}).value("Volume").toDouble(), 0.4);
+    const std::pair<double, int> cases[] = {{0.0, 0}, {0.256, 26}, {1.0, 100}, {3.5, 100}, {-1.0, 0}};
+    for (auto [volume, percent] : cases) {
+        auto order = OrderFor({"Volume", volume}, view);
+        ASSERT_TRUE(order) << volume;
+        EXPECT_EQ(order->kind, Order::Kind::Volume);
+        EXPECT_EQ(order->value, percent) << volume;
+    }
+    EXPECT_FALSE(OrderFor({"Volume", 0.4}, view)) << "already so";
+    EXPECT_FALSE(OrderFor({"Volume", std::nan("")}, view));
+}
+
 TEST(MprisModel, LoopStatusIsPlayOnceTheOtherWayRound) {
     using qtbackend::mpris::OrderFor;
     PlayerView view = At(0);

@@ -224,14 +224,16 @@ TEST_F(SeekCopies, TheFewestCopiesThatKeepEverySeekWithinTheBound) {
         DWORD costUs;
         std::size_t budget;
         int longestRun;  // (bound - restore) / cost
-        int mostCopies;  // kFrames / (longestRun + 1), rounded up
+        int mostCopies;  // 1 + (kFrames - 1) / (longestRun + 1)
     } cases[] = {
-        // pass 20 ms: the bound is 800 us, less 50 for the restore
-        {"pass / 25", 48, 50, kSnapshotBudget, 15, 25},
-        // pass 400 ms: 16 ms would be pass / 25; 8 ms, less 1 ms for the restore
-        {"8 ms", 48, 1000, kSnapshotBudget, 7, 50},
-        // room for 5 copies: the bound widens to pass / 5 = 4 ms
-        {"budget", 48, 50, each48 * 5, 79, 5},
+        // Copies at frame 0 and then where the decoding since the last passes the bound less the
+        // restore: putting a copy back and the dearest frame, 50 + 50 us on this clock.
+        // pass 20 ms: the bound is 800 us; 700 is 14 frames; copies 0, 15, ... 390
+        {"pass / 25", 48, 50, kSnapshotBudget, 14, 27},
+        // pass 400 ms: 16 ms would be pass / 25; 8 ms less 2 ms is 6 frames; copies 0, 7, ... 399
+        {"8 ms", 48, 1000, kSnapshotBudget, 6, 58},
+        // room for 5 copies: the bound widens to pass / 4 = 5 ms; 4.9 ms is 98 frames
+        {"budget", 48, 50, each48 * 5, 98, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -239,7 +241,7 @@ TEST_F(SeekCopies, TheFewestCopiesThatKeepEverySeekWithinTheBound) {
         Play(c.width, c.costUs);
         EXPECT_LE(LongestRun(), c.longestRun);
         EXPECT_LE(g_snapshots.Count(), c.mostCopies);
-        EXPECT_GE(g_snapshots.Count(), c.mostCopies * 4 / 5) << "the bound should need nearly all of them";
+        EXPECT_EQ(g_snapshots.Count(), c.mostCopies);
         EndSeeking();
         Detach();
     }

@@ -6,7 +6,8 @@ namespace rtest {
 
 AttachedPlayer::AttachedPlayer(const Animation& s) {
     static std::atomic<int> serial{0};
-    std::string path = test::FlicBuilder(kFliMagic, s.flicWidth, s.flicHeight, 5)
+    std::string path = test::FlicBuilder(s.depth == 8 ? kFliMagic : kDtaMagic, s.flicWidth, s.flicHeight, 5)
+                           .Depth(s.depth)
                            .Add(test::Frame{s.frame0})
                            .Write("fixture-" + std::to_string(serial++) + ".fli");
     int rows = s.flicWidth > 0 ? s.clientWidth * s.flicHeight / s.flicWidth + 1 : 1;

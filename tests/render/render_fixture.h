@@ -30,6 +30,7 @@ struct Animation {
     std::vector<test::Chunk> frame0{};  // decoded by Attach
     int left = 0;
     int top = 0;
+    std::uint16_t depth = 8;  // 15, 16 or 24: a hi-colour (0xAF44) animation
 };
 
 class AttachedPlayer : public OffscreenPlayer {
@@ -42,6 +43,11 @@ public:
     // Display row r, bufWidth bytes.
     std::vector<BYTE> Row(int r) const;
     BYTE At(int col, int row) const { return DisplayRow(player, row)[col]; }
+    // A hi-colour frame buffer's pixel as 0xRRGGBB.
+    std::uint32_t PixelAt(int col, int row) const {
+        const BYTE* p = DisplayRow(player, row) + 4 * col;
+        return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    }
     // The colours in effect: the logical palette (black past its entries) on a palette device,
     // the colour table otherwise.
     Colours ColoursInEffect() const;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "gif/gif_export.h"
+#include "platform/user/input.h"
 #include "tests/gif/gif_reading.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -127,6 +128,26 @@ TEST_F(ExportGifTest, NothingToExportBeforeAFileIsLoaded) {
     RunWinMain("");
     EXPECT_TRUE(backend().fileDialogs.empty());
     EXPECT_TRUE(backend().messageBoxes.empty());
+}
+
+// Full screen shows the picture as large as the screen's height allows, with bands beside it:
+// the export is that picture, not the screen's width.
+TEST_F(ExportGifTest, FromFullScreenWritesThePictureAsFitted) {
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
+    WriteAnimation("anim.flc", 3, 100, 10, 10);
+    fs::path gif = WorkDir() / "fitted.gif";
+    backend().fileAnswers.push_back({gif.string(), 0});
+    backend().At(1200, [] {
+        platform::input::KeyDown(g_hwndMain, VK_F1 + 10, {});
+        platform::input::KeyUp(g_hwndMain, VK_F1 + 10, {});
+    });
+    MenuAt(1300, static_cast<WORD>(IDM_EXPORTGIF));
+    CloseAt(2000);
+    RunWinMain("anim.flc");
+    gtest_gif::ReadGif read = gtest_gif::ReadGifFile(gif.string());
+    ASSERT_TRUE(read.ok);
+    // The 1024 x 768 screen: a square picture is 768 on each side.
+    EXPECT_EQ(std::tie(read.width, read.height), std::make_tuple(768, 768));
 }
 
 }  // namespace

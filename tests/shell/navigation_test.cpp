@@ -50,10 +50,9 @@ TEST_F(NavigationTest, AStepWithNothingPlayingOpensTheFilePausedAtItsFirstFrame)
     EXPECT_EQ(captions, (std::vector<std::string>{"Zoetrix", "Zoetrix - clown.fli - 1/3", "Zoetrix - clown.fli - 3/3",
                                                   "Zoetrix - clown.fli - 2/3", "Zoetrix - clown.fli"}));
     // Attach's frame 0; going to the last frame decodes frames 1 and 2 once, and the later steps
-    // put back the copies kept of them (a pass this short asks for a copy of every frame after
-    // the first), while frame 0 is decoded again from the start; resumed, playing goes on.
-    EXPECT_EQ(Timeline(),
-              (std::vector<Shown>{{0, 1100}, {1, 1200}, {2, 1200}, {0, 1300}, {0, 1300}, {2, 1400}, {3, 1500}}));
+    // put back the copies kept of them (a pass this short asks for a copy of every frame);
+    // resumed, playing goes on from frame 1.
+    EXPECT_EQ(Timeline(), (std::vector<Shown>{{0, 1100}, {1, 1200}, {2, 1200}, {2, 1400}, {3, 1500}}));
 }
 
 TEST_F(NavigationTest, SpeedKeysStepThroughTheRatesWithinTheirBounds) {

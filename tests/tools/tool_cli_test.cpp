@@ -143,6 +143,15 @@ TEST(ZoetrixTool, ExportPngListsEachFramesStartTime) {
     }
 }
 
+// Black frames 0 ... at - 1, then at frame `at` a picture, `speed` ms apart, 10 x 20.
+std::string LatePicture(int at, DWORD speed, const test::Bytes& palette, const test::Bytes& picture) {
+    test::FlicBuilder builder(kFlcMagic, 10, 20, speed);
+    builder.Add({{{COLOR_256, palette}, {BLACK, {}}}});
+    for (int i = 1; i < at; ++i) builder.Add({{{BLACK, {}}}});
+    builder.Add({{{FLI_COPY, picture}}}).Add({{{BLACK, {}}}});
+    return builder.Write("late-" + std::to_string(at) + "-" + std::to_string(speed) + ".flc");
+}
+
 // Frame 0 black, frame 1 a picture: the thumbnail shows frame 1, its longer side the size.
 TEST(ZoetrixTool, ThumbnailShowsTheFirstFrameWithAPicture) {
     test::Bytes picture(10 * 20);
@@ -163,7 +172,12 @@ TEST(ZoetrixTool, ThumbnailShowsTheFirstFrameWithAPicture) {
         std::string file, size;
         int width, height;
         bool picture;
-    } cases[] = {{flic, "64", 32, 64, true}, {flic, "", 128, 256, true}, {black, "7", 7, 5, false}};
+    } cases[] = {{flic, "64", 32, 64, true}, {flic, "", 128, 256, true}, {black, "7", 7, 5, false},
+                 // The search looks at frames 0 ... 300 and at most 2 s of playback.
+                 {LatePicture(300, 5, palette, picture), "20", 10, 20, true},
+                 {LatePicture(301, 5, palette, picture), "20", 10, 20, false},
+                 {LatePicture(20, 100, palette, picture), "20", 10, 20, true},
+                 {LatePicture(21, 100, palette, picture), "20", 10, 20, false}};
     for (const Case& c : cases) {
         std::filesystem::remove(png);
         ToolRun run = Tool("thumbnail " + c.file + " " + png + (c.size.empty() ? "" : " --size " + c.size));

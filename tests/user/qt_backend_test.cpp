@@ -112,6 +112,8 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&Action/Normal Spee&d\tBackspace=40177", "&Action/Sp&eed=",
                          "&Action/Play &Once=40178",    "&Action/Top &Most=40013",
                          "&Action/&Full Screen\tF11=40201", "&Action/-",
+                         "&Action/M&ute\tm=40191",     "&Action/Volume Do&wn\t9=40192",
+                         "&Action/Volume &Up\t0=40193", "&Action/-",
                          "&Action/&Tools=40012",
                          "&View/&Fit=40301",            "&View/&Integer Fit\ti=40302",
                          "&View/-",                     "&View/Window Size 0.&5x\tAlt+0=40310",

@@ -46,7 +46,7 @@ void AnimationEncoder::Render(int t) {
         picture_.assign(static_cast<std::size_t>(options_.width) * options_.height, 0);
     else
         scene_.Draw(t, picture_);
-    palette_ = Quantize(scene_.Colors(t), FliFamily(options_.variant) ? 63 : 255);
+    palette_ = Quantize(scene_.Colors(t, !HiColourVariant(options_.variant)), FliFamily(options_.variant) ? 63 : 255);
 }
 
 Palette AnimationEncoder::EffectPalette(int t) const {

@@ -133,9 +133,9 @@ void Scene::DrawBall(int t, int index, std::vector<std::uint8_t>& picture) const
     }
 }
 
-SceneColors Scene::Colors(int t) const {
+SceneColors Scene::Colors(int t, bool cycling) const {
     SceneColors colors{};
-    const int rotation = CycleStep(t) + BackdropShift(t);
+    const int rotation = (cycling ? CycleStep(t) : 0) + BackdropShift(t);
     for (int i = 0; i < kBackdropEntries; ++i) {
         const int ramp = ((i - rotation) % kBackdropEntries + kBackdropEntries) % kBackdropEntries;
         colors[kBackdropFirst + i] = BackdropColor(static_cast<double>(ramp) / kBackdropEntries);
@@ -144,7 +144,7 @@ SceneColors Scene::Colors(int t) const {
         const double v = 0.35 + 0.65 * (0.5 + 0.5 * std::cos(kTau * s / kBandPeriod));
         colors[kBandFirst + s] = {kBandColor.r * v, kBandColor.g * v, kBandColor.b * v};
     }
-    const double pulse = 0.8 + 0.2 * (0.5 + 0.5 * std::cos(2 * kTau * (t % frames_) / frames_));
+    const double pulse = cycling ? 0.8 + 0.2 * (0.5 + 0.5 * std::cos(2 * kTau * (t % frames_) / frames_)) : 1.0;
     for (int b = 0; b < kBalls; ++b)
         for (int s = 0; s < kBallShades; ++s)
             colors[kBallFirst + b * kBallShades + s] = BallShade(kBallColors[b], s, b == 0 ? pulse : 1.0);

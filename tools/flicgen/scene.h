@@ -22,7 +22,10 @@ public:
 
     // Colour indices of frame t, width x height, top line first.
     void Draw(int t, std::vector<std::uint8_t>& picture) const;
-    SceneColors Colors(int t) const;
+    // Without `cycling` the backdrop shows the same colours in every frame (its indices still
+    // move, its colours follow them) and only the balls and the band move: hi-colour files have
+    // no palette to cycle.
+    SceneColors Colors(int t, bool cycling = true) const;
 
 private:
     struct Ball {

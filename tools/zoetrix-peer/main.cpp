@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "  identify      text: and player_window: from the player's call back, callbacks:\n"
     "  size          width: and height: of the animation\n"
     "  palette       handle: of the logical palette (0 on RGB displays), entries:\n"
-    "  snapshot OUT  writes the frame shown as an 8-bit BMP; file:, width:, height:\n"
+    "  snapshot OUT  writes the frame shown as an 8-bit BMP (24-bit for hi-colour files);\n"
+    "                file:, width:, height:\n"
     "  --version     the version\n"
     "Exit status: 0 done, 1 the player could not be asked or refused, 2 bad arguments.\n";
 

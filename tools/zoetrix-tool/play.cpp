@@ -46,16 +46,51 @@ struct FrameLog {
     bool firstPass = true;
     bool sawRing = false;
     std::vector<double> waitedAtMs;
+    std::vector<double> periodMs;  // what each of those waits should have lasted
+    int rateShift = 0;
+    double shownPeriodMs = 0;  // of the frame on screen: its own delay, or the header's
     Clock::time_point start = Clock::now();
+    std::vector<std::pair<int, DWORD>> shownAt;  // each frame read and the tick it was shown at
 
     static void Note(void* self, std::int16_t frame) { static_cast<FrameLog*>(self)->Add(frame); }
     void Add(int frame) {
+        shownAt.emplace_back(frame, GetTickCount());
         if (frame == 1 && sawRing) firstPass = false;  // the first return to frame 1
         bool immediate = frame == ringFrame + 1 || (firstPass && frame == ringFrame && frame > 0);
         if (frame == ringFrame) sawRing = true;
-        if (!immediate) waitedAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!immediate) {
+            waitedAtMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            periodMs.push_back(shownPeriodMs);
+        }
+        shownPeriodMs = FramePeriod(FrameSpeed(g_player), rateShift);
     }
 };
+
+// The largest gap, in ms, between a frame's showing and the start of its sound in the headless
+// device's recording (the occurrence of the frame's first sample nearest to its showing). Frames
+// whose sample was never heard (a rate other than 1x) and those shown once the sound had ended
+// (the stop) do not count.
+double LatestAudio(const FrameLog& log, const AudioTrack& track, const headless::SoundRecording& sound) {
+    double worst = 0;
+    if (!track.Present() || sound.bytesPerSecond == 0 || sound.pieces.empty()) return worst;
+    const headless::PlayedPiece& last = sound.pieces.back();
+    double end = last.startMs + last.bytes * 1000.0 / sound.bytesPerSecond;
+    for (auto [frame, tick] : log.shownAt) {
+        // The read past the ring frame shows nothing.
+        if (frame > log.ringFrame || tick >= end) continue;
+        DWORD sample = track.StartOf(static_cast<std::int16_t>(frame)) % track.samples;
+        double best = -1;
+        for (const headless::PlayedPiece& p : sound.pieces) {
+            DWORD first = p.tag + p.offset;
+            if (sample < first || sample >= first + p.bytes) continue;
+            double at = p.startMs + (sample - first) * 1000.0 / sound.bytesPerSecond;
+            double gap = std::fabs(at - tick);
+            if (best < 0 || gap < best) best = gap;
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
 
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
@@ -102,6 +137,8 @@ int RunPlay(const Args& args) {
     FrameLog log;
     log.ringFrame = probe.header.frames;
     DWORD period = FramePeriod(probe.header.speed, rateShift);
+    AudioTrack track = probe.audio;
+    log.rateShift = rateShift;
     probe.Close();
 
     headless::DefaultBackend().UseRealClock(true);
@@ -128,9 +165,10 @@ int RunPlay(const Args& args) {
 
     std::vector<double> deviations;
     for (std::size_t i = 1; i < log.waitedAtMs.size(); ++i)
-        deviations.push_back(std::fabs(log.waitedAtMs[i] - log.waitedAtMs[i - 1] - period));
+        deviations.push_back(std::fabs(log.waitedAtMs[i] - log.waitedAtMs[i - 1] - log.periodMs[i]));
     std::printf("frames: %zu\nperiod_ms: %u\nmedian_dev_ms: %.3f\np99_dev_ms: %.3f\ncpu_s: %.3f\nwall_s: %.3f\n",
                 log.waitedAtMs.size(), period, Percentile(deviations, 0.5), Percentile(deviations, 0.99), cpu, wall);
     std::printf("wakeups_per_s: %.1f\n", wall > 0 ? wakeUps / wall : 0.0);
+    std::printf("audio_frames_late_max: %.1f\n", LatestAudio(log, track, headless::DefaultBackend().sound));
     return 0;
 }

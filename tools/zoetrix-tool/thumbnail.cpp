@@ -1,6 +1,10 @@
 // zoetrix-tool thumbnail: a PNG of an animation for file managers, of its first frame that is
 // not a single colour (many animations fade in from black), N pixels on its longer side; with
 // --transparent INDEX that colour index of an 8-bit file is fully transparent.
+//
+// A file manager runs this on every file a user passes, so its cost is bounded whatever the file
+// says: the frames are decoded at the thumbnail's size (the scale tables scale while decoding),
+// and the search looks at the first 2 s of playback or 300 frames at most, then takes frame 0.
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
@@ -53,11 +57,18 @@ bool SingleColour(const QImage& image) {
     return true;
 }
 
-// Frame 0 by Attach, then the frames of the first pass until one shows more than one colour.
+constexpr int kSearchFrames = 300;
+constexpr DWORD kSearchMs = 2000;
+
+// Frame 0 by Attach, then the frames of the first pass until one shows more than one colour,
+// within the search's bounds.
 QImage ChooseFrame(FlicPlayer& player, int transparent) {
     QImage first = Picture(player, transparent);
     QImage picture = first;
-    for (int n = 1; SingleColour(picture) && n < player.header.frames && FrameLeft(player.hFile); ++n) {
+    DWORD shownAt = 0;
+    for (int n = 1; SingleColour(picture) && n < player.header.frames && n <= kSearchFrames && FrameLeft(player.hFile); ++n) {
+        shownAt += std::min(FrameSpeed(player), kSearchMs + 1);  // frame n comes a period after n - 1
+        if (shownAt > kSearchMs) break;
         player.NextFrame();
         picture = Picture(player, transparent);
     }
@@ -81,16 +92,19 @@ int RunThumbnail(const Args& arguments) {
     if (std::string why; !OpenFlic(player, "thumbnail", file, why)) return Fail(why);
     if (transparent != kNoTransparent && !PalettePixels(player))
         return Fail("thumbnail: '" + file + "': --transparent names a colour index, and this file's pixels are not indices");
-    int width = player.flicWidth;
+    // Decoded at the thumbnail's size, never larger than the file's own.
+    long longer = std::max<long>(player.flicWidth, player.flicHeight);
+    int width = static_cast<int>(std::clamp<long>((player.flicWidth * size + longer - 1) / std::max(longer, 1L), 1,
+                                                  std::max<int>(player.flicWidth, 1)));
     HGLOBAL block = offscreen.Attach(ToolClient(width, player, false));
     int result = 0;
     if (block == 0 || player.bufWidth <= 0 || player.bufHeight <= 0) {
         result = Fail(CannotShow(player, "thumbnail", file, width));
     } else {
         QImage picture = ChooseFrame(player, static_cast<int>(transparent));
-        int longer = std::max(picture.width(), picture.height());
-        auto side = [&](int length) { return std::max(1, static_cast<int>((2L * length * size + longer) / (2L * longer))); };
-        QImage thumbnail = picture.scaled(side(picture.width()), side(picture.height()), Qt::IgnoreAspectRatio,
+        // The sides from the file's own size, so that the decoded picture's rounding is not kept.
+        auto side = [&](long length) { return std::max(1, static_cast<int>((2L * length * size + longer) / (2L * longer))); };
+        QImage thumbnail = picture.scaled(side(player.flicWidth), side(player.flicHeight), Qt::IgnoreAspectRatio,
                                           Qt::SmoothTransformation);
         if (thumbnail.isNull() || !thumbnail.save(QString::fromStdString(out), "PNG")) {
             std::remove(out.c_str());

@@ -1,0 +1,176 @@
+#include "platform/qt/pulse_sound.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace qtbackend {
+namespace {
+
+constexpr int kConnectMs = 3000;
+constexpr pa_usec_t kTargetLatencyUs = 150'000;
+constexpr pa_usec_t kPrebufferUs = 20'000;
+
+void SayOnce(const std::string& why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "sound: none (%s); the animation plays silently\n", why.c_str());
+}
+
+class PulseSound : public platform::SoundDevice {
+public:
+    explicit PulseSound(const platform::SoundFormat& format) : format_(format) {}
+    ~PulseSound() override {
+        if (loop_ == nullptr) return;
+        pa_threaded_mainloop_lock(loop_);
+        if (stream_ != nullptr) {
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        if (context_ != nullptr) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    // Empty when the stream is ready, else why not.
+    std::string Open() {
+        loop_ = pa_threaded_mainloop_new();
+        if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) return "no PulseAudio main loop";
+        Locked lock(loop_);
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Zoetrix");
+        if (context_ == nullptr) return "no PulseAudio context";
+        // Never start a server of our own: no server means silence.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+        if (!WaitFor([this] { return Ready(pa_context_get_state(context_)); }) ||
+            pa_context_get_state(context_) != PA_CONTEXT_READY)
+            return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+
+        pa_sample_spec spec{format_.bits == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8, format_.rate,
+                            static_cast<std::uint8_t>(format_.channels)};
+        if (!pa_sample_spec_valid(&spec)) return "PulseAudio: the sound's format is not supported";
+        stream_ = pa_stream_new(context_, "FLIC sound", &spec, nullptr);
+        if (stream_ == nullptr) return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+        // A prebuffer, so that running dry stops the clock instead of losing what comes late.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &spec));
+        attr.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(kPrebufferUs, &spec));
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                    PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
+            !WaitFor([this] { return Ready(pa_stream_get_state(stream_)); }) ||
+            pa_stream_get_state(stream_) != PA_STREAM_READY)
+            return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+        Run(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        return {};
+    }
+
+    void Write(const BYTE* data, std::size_t size, DWORD) override {
+        Locked lock(loop_);
+        if (!Alive()) return;
+        pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+    std::uint64_t Played() override {
+        Locked lock(loop_);
+        std::uint64_t bytes = HeardBytes();
+        return bytes > base_ ? bytes - base_ : 0;
+    }
+    void Pause() override {
+        Locked lock(loop_);
+        if (Alive()) Wait(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    }
+    void Restart() override {
+        Locked lock(loop_);
+        if (Alive()) Wait(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    }
+    void Reset() override {
+        Locked lock(loop_);
+        if (!Alive()) return;
+        Wait(pa_stream_flush(stream_, nullptr, nullptr));
+        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        base_ = HeardBytes();
+    }
+    void SetVolume(double left, double right) override {
+        Locked lock(loop_);
+        if (!Alive()) return;
+        pa_cvolume volume;
+        pa_cvolume_init(&volume);
+        volume.channels = static_cast<std::uint8_t>(format_.channels);
+        volume.values[0] = pa_sw_volume_from_linear(format_.channels == 2 ? left : (left + right) / 2);
+        if (format_.channels == 2) volume.values[1] = pa_sw_volume_from_linear(right);
+        Run(pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &volume, nullptr, nullptr));
+    }
+
+private:
+    struct Locked {
+        explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+        ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+        pa_threaded_mainloop* loop_;
+    };
+
+    static bool Ready(pa_context_state_t s) {
+        return s == PA_CONTEXT_READY || s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED;
+    }
+    static bool Ready(pa_stream_state_t s) {
+        return s == PA_STREAM_READY || s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED;
+    }
+    bool Alive() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+    // Polls with the loop unlocked, so that its thread can move on; false on the time limit.
+    template <class Done>
+    bool WaitFor(Done done, int limitMs = kConnectMs) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            pa_threaded_mainloop_unlock(loop_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pa_threaded_mainloop_lock(loop_);
+        }
+        return true;
+    }
+    void Wait(pa_operation* op) {
+        if (op == nullptr) return;
+        WaitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, 500);
+        pa_operation_unref(op);
+    }
+    static void Run(pa_operation* op) {
+        if (op != nullptr) pa_operation_unref(op);
+    }
+    std::uint64_t HeardBytes() {
+        pa_usec_t usec = 0;
+        if (stream_ == nullptr || pa_stream_get_time(stream_, &usec) < 0) return last_;
+        last_ = pa_usec_to_bytes(usec, pa_stream_get_sample_spec(stream_));
+        return last_;
+    }
+
+    platform::SoundFormat format_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::uint64_t base_ = 0;  // the heard bytes at the last reset
+    std::uint64_t last_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::SoundDevice> OpenPulseSound(const platform::SoundFormat& format) {
+    auto sound = std::make_unique<PulseSound>(format);
+    if (std::string why = sound->Open(); !why.empty()) {
+        SayOnce(why);
+        return nullptr;
+    }
+    return sound;
+}
+
+}  // namespace qtbackend
