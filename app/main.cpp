@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/host.h"
 #include "platform/qt/mpris_bridge.h"
@@ -17,24 +18,37 @@
 #include "platform/user/input.h"
 #include "platform/user/instance.h"
 #include "shell/shell.h"
+#include "shell/start_options.h"
 
 namespace {
 
 void PrintHelp() {
     std::printf(
-        "usage: zoetrix [FILE [MT]]\n"
+        "usage: zoetrix [OPTIONS] [FILE [MT]]\n"
+        "       zoetrix [OPTIONS] FILE...\n"
         "Plays a FLIC animation (.fli, .flc) in a window, looping until stopped.\n"
-        "  FILE   the animation; playback starts at once\n"
+        "  FILE   the animation; playback starts at once. Several files form the list\n"
+        "         that PgDn/PgUp walk, in the order given, instead of the folder\n"
         "  M      (after a blank) hide caption and menu\n"
         "  T      (second letter after the blank) keep the window on top of others\n"
+        "  --fullscreen       start in full screen\n"
+        "  --rate R           play at R times the file's speed: 1/8, 1/4, 1/2, 1, 2, 4 or 8\n"
+        "  --once             play once and stop on the last frame\n"
+        "  --frame K          open paused at frame K (1-based, as the caption counts)\n"
+        "  --window-scale K   size the window to K times each file's picture: 0.5, 1, 2 or 3\n"
+        "  --integer          Integer Fit: the largest whole multiple of the picture\n"
+        "  --aspect           Correct Aspect: 320x200 and 640x400 art at 4:3\n"
+        "  --help             this text\n"
+        "  --version          the version\n"
         "Double-click the picture to hide or show caption and menu; drag it to move the window.\n"
+        "Mouse: wheel steps frames, right click opens the menus, middle click pauses,\n"
+        "       back/forward buttons the previous/next file.\n"
         "Keys: Enter run, Space pause, Esc stop, Ctrl+O open, Ctrl+Q exit, F1 help,\n"
         "      PgDn/PgUp the next/previous animation of the folder,\n"
         "      Right/Left/Home/End step to the next/previous/first/last frame (paused),\n"
-        "      ]/[/Backspace faster/slower/normal speed.\n"
-        "Window position and modes are kept in zoetrix.ini in the current folder.\n"
-        "  --help     this text\n"
-        "  --version  the version\n");
+        "      ]/[/Backspace faster/slower/normal speed,\n"
+        "      i Integer Fit, a Correct Aspect, Alt+1/2/3 window size 1x/2x/3x, Alt+0 0.5x.\n"
+        "Window position and modes are kept in zoetrix.ini in the current folder.\n");
 }
 
 bool HasDisplay() {
@@ -120,14 +134,34 @@ void DropOnceShown(const std::string& path) {
     timer->start();
 }
 
+// The options, or FILE [MT] as one line when none is given: `--` arguments, or two or more
+// arguments that all name files.
+bool UsesOptions(int argc, char** argv) {
+    bool allFiles = argc > 2;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0) return true;
+        if (!host::IsRegularFile(argv[i])) allFiles = false;
+    }
+    return allFiles;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    StartOptions options;
+    bool withOptions = UsesOptions(argc, argv);
+    if (withOptions) {
+        std::string error;
+        if (!ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (options.help) {
         PrintHelp();
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (options.version) {
         std::printf("zoetrix %s\n", ZOETRIX_VERSION);
         return 0;
     }
@@ -135,8 +169,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zoetrix: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
         return 1;
     }
-    std::string handOver = NameWithBlanks(argc, argv);
-    std::string line = handOver.empty() ? CommandLine(argc, argv) : std::string();
+    std::string handOver;
+    std::string line;
+    if (withOptions) {
+        SetStartOptions(&options);
+        const std::string first = options.files.empty() ? std::string() : options.files.front();
+        // The line WinMain reads cannot carry a name with blanks: that one comes as a drop.
+        if (first.find(' ') != std::string::npos) {
+            handOver = first;
+        } else if (!first.empty()) {
+            line = options.letters.empty() ? first : first + " " + options.letters;
+        }
+    } else {
+        handOver = NameWithBlanks(argc, argv);
+        line = handOver.empty() ? CommandLine(argc, argv) : std::string();
+    }
     qtbackend::QtSession desktop(argc, argv);
     // Asked to end by a signal, the player closes as File > Exit closes it: playback stopped
     // and the settings saved. A dialog or box that is up would hold the close back, so it is

@@ -22,7 +22,8 @@ void ExpandLine(const FlicPlayer& player, const BYTE* line, BYTE* row) {
         BYTE* at = row + static_cast<std::ptrdiff_t>(player.colStart[c]) * bytes;
         const BYTE* pixel = line + static_cast<std::ptrdiff_t>(c) * bytes;
         if (bytes == 1) {
-            FillBytes(at, static_cast<std::size_t>(player.colRepeat[c]), *pixel);
+            // Blocks are a few pixels wide: a plain loop beats a call per block.
+            for (int k = 0; k < player.colRepeat[c]; ++k) at[k] = *pixel;
         } else {
             for (int k = 0; k < player.colRepeat[c]; ++k) std::memcpy(at + k * bytes, pixel, static_cast<std::size_t>(bytes));
         }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "shell/shell.h"
+#include "shell/start_options.h"
 #include "shell/window_procs.h"
 
 namespace {
@@ -36,6 +37,8 @@ void StepFolder(HWND hwnd, int step) {
     // Steps taken while the playback is still ending go on from the file already chosen.
     const char* current = g_nextPath[0] != '\0' ? g_nextPath : g_flicPath;
     char found[kPathSize];
-    if (!g_flicLoaded || !FindFolderFlic(current, step, found)) return;
+    if (!g_flicLoaded) return;
+    // Files named together on the command line are the list, in their order.
+    if (!StepFileList(current, step, found) && !FindFolderFlic(current, step, found)) return;
     PlayFileNext(hwnd, found, false);
 }

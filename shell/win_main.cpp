@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "shell/shell.h"
+#include "shell/start_options.h"
 
 HINSTANCE g_hInstance = 0;
 HWND g_hwndMain = 0;
@@ -80,6 +81,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
         g_flicChosen = 1;
         PostMessage(g_hwndMain, WM_COMMAND, IDM_RUN, 0);
     }
+    ApplyStartOptions();
     if (g_topMost) {
         g_topMost = 0;
         PostMessage(g_hwndMain, WM_COMMAND, IDM_TOPMOST, 0);

@@ -67,27 +67,29 @@ ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
 
 void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
     QRect whole(0, 0, surface.width, surface.height);
-    QRect changed = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) & whole;
-    if (whole.size() != shown_ || rect.right <= rect.left) {
+    if (shown_ != whole.size()) {
         shown_ = whole.size();
         update();
-    } else if (!changed.isEmpty()) {
-        update(changed);
+        return;
     }
+    QRect changed = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) & whole;
+    if (!changed.isEmpty()) update(changed);
 }
 
+// Painted straight from the window's device surface, which the program draws into: no copy of
+// it is kept here. Its pixels are 0x00RRGGBB, which Qt takes as opaque RGB32.
 void ClientArea::paintEvent(QPaintEvent* event) {
-    // Painted straight from the surface, which holds 0x00RRGGBB: an RGB32 image ignores the top
-    // byte, so a palette change that redraws the whole picture every frame costs no copy here.
-    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
-    QImage surface;
-    if (window != nullptr && window->surface.width > 0 && window->surface.height > 0)
-        surface = QImage(reinterpret_cast<const uchar*>(window->surface.pixels.data()), window->surface.width,
-                         window->surface.height, window->surface.width * 4, QImage::Format_RGB32);
     QPainter painter(this);
+    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
+    QImage image;
+    if (window != nullptr && !window->surface.pixels.empty()) {
+        const gdi::DeviceSurface& surface = window->surface;
+        image = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width, surface.height,
+                       static_cast<qsizetype>(surface.width) * 4, QImage::Format_RGB32);
+    }
     for (const QRect& r : event->region()) {
-        QRect inside = r & surface.rect();
-        if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), surface, inside);
+        QRect inside = r & image.rect();
+        if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image, inside);
         // Beyond the surface (its size not caught up yet): the window colour.
         for (const QRect& rest : QRegion(r).subtracted(inside)) painter.fillRect(rest, Qt::white);
     }

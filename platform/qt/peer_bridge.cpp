@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/qt/bus_presence.h"
+#include "platform/qt/fair_turns.h"
 #include "platform/qt/outgoing_budget.h"
 #include "platform/qt/peer_calls.h"
 #include "platform/qt/peer_window.h"
@@ -41,7 +42,19 @@ struct PeerBridge::Impl {
     peer::PeerWindow window;
     OutgoingBudget budget{bus, kQueuedPerCaller, kQueuedTotal};
     std::deque<QDBusMessage> waiting;
+    FairTurns turns;
 };
+
+namespace {
+
+std::vector<std::string> Callers(const std::deque<QDBusMessage>& calls) {
+    std::vector<std::string> callers;
+    callers.reserve(calls.size());
+    for (const QDBusMessage& m : calls) callers.push_back(m.service().toStdString());
+    return callers;
+}
+
+}  // namespace
 
 bool PeerBridge::Impl::Start() {
     QStringList names{peer::kService, QString("%1.pid%2").arg(peer::kService).arg(QCoreApplication::applicationPid())};
@@ -72,11 +85,14 @@ bool PeerBridge::Impl::Take(const QDBusMessage& call) {
     return true;
 }
 
-// One call per message of the loop, so that a burst of calls cannot hold back a frame.
+// One call per message of the loop, so that a burst of calls cannot hold back a frame; the
+// caller answered longest ago first, so that a flood cannot hold back another caller.
 void PeerBridge::Impl::Run() {
     if (waiting.empty()) return;
-    QDBusMessage call = waiting.front();
-    waiting.pop_front();
+    auto at = waiting.begin() + static_cast<long>(turns.Next(Callers(waiting)));
+    QDBusMessage call = *at;
+    waiting.erase(at);
+    turns.Answered(call.service().toStdString(), Callers(waiting));
     if (!waiting.empty()) window.ScheduleRun();
     if (!budget.Allows(call.service())) {
         budget.Send(call.createErrorReply(peer::kBusyError, "too many answers not yet read"), call.service());

@@ -18,7 +18,7 @@ bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
 class ClientArea : public QWidget {
 public:
     ClientArea(HWND hwnd, QWidget* parent);
-    // `rect` of the surface changed: copy it and repaint just that part.
+    // `rect` of the surface changed: repaint just that part (from the surface itself).
     void Drawn(const gdi::DeviceSurface& surface, const RECT& rect);
     void Detach() { hwnd_ = 0; }
 

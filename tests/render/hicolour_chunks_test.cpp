@@ -13,7 +13,11 @@ using rtest::Bytes;
 
 constexpr std::uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
 
-void Word(Bytes& b, std::uint16_t v) { b.insert(b.end(), {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)}); }
+// Byte by byte: gcc 12 at -O3 warns falsely (-Wstringop-overflow) on an insert into an empty vector.
+void Word(Bytes& b, std::uint16_t v) {
+    b.push_back(static_cast<BYTE>(v));
+    b.push_back(static_cast<BYTE>(v >> 8));
+}
 
 // One pixel as the file stores it, at `depth`, from 5/6/8-bit components worked by hand.
 Bytes Pixel(int depth, std::uint32_t stored) {
