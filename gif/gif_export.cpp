@@ -194,7 +194,7 @@ struct GifExport::State {
     // The table for an image whose changed pixels use `changed` and all of whose pixels use
     // `all`: the global one where it has the colours, else a local one of just those colours.
     // Unchanged pixels become transparent where a slot is free, which packs far better; pixels
-    // of the transparent index (someUnchanged then says there are some) must become it.
+    // of the transparent index (with one, someUnchanged is always set) must become it.
     void ChooseTable(const Uses& changed, const Uses& all, bool someUnchanged, std::array<int, 256>& slot) {
         if (someUnchanged && Place(global, globalUsed, changed, slot)) {
             image.transparent = FreeSlot(global.size(), changed, slot);
@@ -227,19 +227,19 @@ struct GifExport::State {
             return key >= 0 ? index == key : done > 0 && picture[at] == canvas[at];
         };
         Uses changed, all;
-        bool someSame = false;
         for (int y = r.top; y < r.bottom; ++y) {
             const BYTE* row = decoder.picture.Row(y);
             for (int x = r.left; x < r.right; ++x) {
                 std::size_t at = static_cast<std::size_t>(y) * width + x;
                 bool unchanged = same(at, row[x]);
-                someSame = someSame || unchanged;
                 if (key < 0 || !unchanged) all.set(row[x]);
                 if (!unchanged) changed.set(row[x]);
             }
         }
         std::array<int, 256> slot{};
-        ChooseTable(changed, all, key >= 0 ? someSame : done > 0 && changed != all, slot);
+        // With a transparent index every image gets a transparent slot, used or not: decoders
+        // such as Pillow's stop showing transparency after an image that declares none.
+        ChooseTable(changed, all, key >= 0 || (done > 0 && changed != all), slot);
         std::uint8_t* out = image.pixels.data();
         for (int y = r.top; y < r.bottom; ++y) {
             const BYTE* row = decoder.picture.Row(y);

@@ -9,7 +9,7 @@
 set -Eeuo pipefail
 zoetrix=$1 tool=$2 flicgen=$3 source=$4
 source "$(dirname "$0")/../support/x_desktop.sh"
-x_desktop_require Xvfb openbox xdotool xprop xwininfo import compare
+x_desktop_require Xvfb openbox xdotool xprop xwininfo import compare xclip
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 step="start-up"
 # To stderr, so that a failure inside $(...) is seen too.
@@ -656,6 +656,39 @@ resize_to 100 200
 shows_named 100
 resize_to 400 400
 shows_named 400
+close_with ctrl+q
+
+step="save and copy the frame"
+# Paused on frame 7: Ctrl+S and Enter save it at the animation's own size under its default
+# name, Ctrl+C puts the same picture on the clipboard as image/png, still there after playback
+# goes on; Ctrl+E with a .webp name writes a WebP.
+start_placed steps.flc
+"$tool" export steps.flc --out ownframes --format png >/dev/null
+xdotool key space Home Right Right Right Right Right Right
+eventually caption_is "Zoetrix - steps.flc - 7/40" || fail "the caption says '$(xdotool getwindowname "$(window)")'"
+xdotool key ctrl+s
+eventually xdotool search --onlyvisible --name '^Save Frame As PNG$' >/dev/null || fail "Ctrl+S showed no save dialog"
+sleep 0.3
+xdotool key Return
+eventually test -s steps-7.png || fail "no steps-7.png written"
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
+same_picture steps-7.png ownframes/frame-00006.png || fail "steps-7.png is not frame 6 at the animation's size"
+xdotool key ctrl+c
+sleep 0.3
+xdotool key Return
+sleep 0.5
+xclip -selection clipboard -t image/png -o >clip.png 2>/dev/null || fail "the clipboard offers no image/png"
+same_picture clip.png ownframes/frame-00006.png || fail "the clipboard's picture is not frame 6"
+xdotool key ctrl+e
+eventually xdotool search --onlyvisible --name '^Export as$' >/dev/null || fail "Ctrl+E showed no save dialog"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/typed.webp"
+xdotool key Return
+eventually test -s typed.webp || fail "no WebP written"
+eventually sh -c '! xdotool search --onlyvisible --name "^Export as$" >/dev/null' || fail "the export did not end"
+[ "$(head -c 4 typed.webp)" = RIFF ] && [ "$(dd if=typed.webp bs=1 skip=8 count=4 2>/dev/null)" = WEBP ] ||
+  fail "typed.webp is not a WebP file"
 close_with ctrl+q
 
 step="started together with the window manager"

@@ -161,6 +161,54 @@ TEST_F(SaveFrameTest, AfterPlaybackTheRetainedFrameIsWhatTheWindowShows) {
     }
 }
 
+// A 24-bit file: the frame buffer holds 32-bit pixels. Pixel (x, y) of frame f is
+// (10 + 50 f, 20 x, 30 y).
+Rgb HiColourExpected(int frame) {
+    Rgb out;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            out.insert(out.end(), {static_cast<std::uint8_t>(10 + 50 * frame), static_cast<std::uint8_t>(20 * x),
+                                   static_cast<std::uint8_t>(30 * y)});
+    return out;
+}
+
+TEST_F(SaveFrameTest, HiColourFramesAreSavedAndCopiedExactly) {
+    test::FlicBuilder b(0xAF44, kWidth, kHeight, 100);
+    b.Depth(24);
+    for (int f : {0, 1, 2, 0}) {  // the last: the ring frame
+        Rgb rgb = HiColourExpected(f);
+        test::Bytes bgr;
+        for (std::size_t p = 0; p < rgb.size(); p += 3) bgr.insert(bgr.end(), {rgb[p + 2], rgb[p + 1], rgb[p]});
+        b.Add({{{FLI_COPY, bgr}}});
+    }
+    ASSERT_EQ(fs::path(b.Write("hi.flc")), WorkDir() / "hi.flc");
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
+    fs::path drawn = WorkDir() / "drawn.png";
+    backend().fileAnswers.push_back({drawn.string(), 0});
+    MenuAt(1150, static_cast<WORD>(IDM_PAUSE));
+    MenuAt(1200, static_cast<WORD>(IDM_STOP));
+    std::vector<std::uint32_t> screen;
+    backend().At(1400, [&screen] { screen = MainSurface()->pixels; });
+    MenuAt(1450, static_cast<WORD>(IDM_SAVEFRAMEDRAWN));
+    MenuAt(1500, static_cast<WORD>(IDM_COPYFRAME));
+    CloseAt(1600);
+    RunWinMain("hi.flc");
+    EXPECT_TRUE(backend().messageBoxes.empty());
+
+    ReadPng png = DecodePng(drawn);
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(screen.size(), static_cast<std::size_t>(png.width * png.height));
+    for (int p = 0; p < png.width * png.height; ++p) {
+        std::uint32_t rgb = static_cast<std::uint32_t>(png.rgb[3 * p]) << 16 | png.rgb[3 * p + 1] << 8 | png.rgb[3 * p + 2];
+        ASSERT_EQ(rgb, screen[static_cast<std::size_t>(p)]) << "pixel " << p;
+    }
+    const platform::ClipboardImage& copied = backend().clipboard.image;
+    ASSERT_EQ(copied.rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+    int frame = (copied.rgb[0] - 10) / 50;
+    EXPECT_EQ(copied.rgb, HiColourExpected(frame));
+    EXPECT_EQ(screen[0] >> 16, 10u + 50u * static_cast<unsigned>(frame)) << "the frame on screen";
+}
+
 TEST_F(SaveFrameTest, FailuresGetABoxAndNothingBeforeAFileIsLoaded) {
     WriteFile();
     backend().fileAnswers.push_back({(WorkDir() / "missing" / "a.png").string(), 0});

@@ -97,6 +97,23 @@ TEST(ZoetrixTool, ExportWritesEveryFrameRaw) {
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir) / "frames.raw"), 4u * (42 * 22 + 768));
 }
 
+// 320 x 200 at 4:3: 640 wide gives 480 rows (a vertical scale of 2.4), and bench decodes the
+// same; the one-file formats refuse it.
+TEST(ZoetrixTool, ExportAndBenchTakeTheAspect) {
+    std::string path = Generated(flicgen::FlicVariant::Fli, 320, 200, 2);
+    std::string dir = std::filesystem::path(path).parent_path() / "aspect";
+    ToolRun run = Tool("export " + path + " --out " + dir + " --format raw --width 640 --aspect");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.keys["width"], "640");
+    EXPECT_EQ(run.keys["height"], "480");
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir) / "frames.raw"), 3u * (640 * 480 + 768));
+    ToolRun bench = Tool("bench " + path + " --width 640 --loops 1 --aspect");
+    EXPECT_EQ(bench.exitCode, 0) << bench.err;
+    ToolRun gif = Tool("export " + path + " --format gif --out " + dir + "/a.gif --aspect");
+    EXPECT_EQ(gif.exitCode, 1);
+    EXPECT_NE(gif.err.find("--aspect is for png, raw and rgb"), std::string::npos) << gif.err;
+}
+
 // One pass: frames 0 ... N - 1; the progress line only on a terminal, so none here.
 TEST(ZoetrixTool, ExportWritesOneGif) {
     std::string path = Generated(flicgen::FlicVariant::Fli, 30, 20, 6);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zoetrix-tool bench FILE [--width W] [--loops L] [--palette-device] [--seeks K]";
+    "usage: zoetrix-tool bench FILE [--width W] [--loops L] [--palette-device] [--seeks K] [--aspect]";
 
 struct BenchOptions {
     std::string file;
@@ -20,6 +20,7 @@ struct BenchOptions {
     long loops = 10;
     bool paletteDevice = false;
     long seeks = 0;  // 0: no seeking, and the player keeps no copies
+    bool aspect = false;  // pixels at the file's aspect, the height following from the width
 };
 
 // Frame 0 by Attach, then passes as playback makes them: frames 1 ... N (the ring frame last),
@@ -70,13 +71,15 @@ int RunBench(const Args& args) {
     std::string error;
     if (!ParseOptions(args,
                       {Number("--width", &options.width, 1, 0x7FFF), Number("--loops", &options.loops, 1, 1000000),
-                       Flag("--palette-device", &options.paletteDevice), Number("--seeks", &options.seeks, 1, 1000000)},
+                       Flag("--palette-device", &options.paletteDevice), Number("--seeks", &options.seeks, 1, 1000000),
+                       Flag("--aspect", &options.aspect)},
                       options.file, error))
         return Fail(error + "; " + kUsage);
     OffscreenPlayer offscreen(g_player);
     FlicPlayer& player = offscreen.player;
     if (std::string why; !OpenFlic(player, "bench", options.file, why)) return Fail(why);
     int width = options.width > 0 ? static_cast<int>(options.width) : player.flicWidth;
+    if (options.aspect) player.aspect = FileAspect(player.header);
     OffscreenClient client = ToolClient(width, player, options.paletteDevice);
 
     bool seeking = options.seeks > 0;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zoetrix-tool export FILE --out DIR [--width W] [--format png|raw|rgb|gif|webp|wav] [--palette-device]"
-    " [--frames K] [--transparent INDEX] (gif, webp, wav: --out OUT.gif, OUT.webp, OUT.wav)";
+    " [--frames K] [--transparent INDEX] [--aspect] (gif, webp, wav: --out OUT.gif, OUT.webp, OUT.wav)";
 
 struct ExportOptions {
     std::string file;
@@ -31,6 +31,7 @@ struct ExportOptions {
     bool paletteDevice = false;
     long frames = -1;  // frames 0 ... K - 1; -1: all, to the ring frame
     long transparent = kNoTransparent;  // a colour index shown fully transparent
+    bool aspect = false;  // pixels at the file's aspect, the height following from the width
 };
 
 bool OneFile(const std::string& format) { return format == "gif" || format == "webp"; }
@@ -41,7 +42,7 @@ bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& e
                       {Text("--out", &options.outDir), Number("--width", &options.width, 1, 0x7FFF),
                        Number("--frames", &options.frames, 1, 0x7FFF), Text("--format", &format),
                        Flag("--palette-device", &options.paletteDevice),
-                       Number("--transparent", &options.transparent, 0, 255)},
+                       Number("--transparent", &options.transparent, 0, 255), Flag("--aspect", &options.aspect)},
                       options.file, error))
         return false;
     if (format != "png" && format != "raw" && format != "rgb" && format != "gif" && format != "webp" && format != "wav")
@@ -50,6 +51,8 @@ bool ParseExportOptions(const Args& args, ExportOptions& options, std::string& e
         error = OneFile(format) || format == "wav" ? "--out OUT." + format + " is needed" : "--out DIR is needed";
     else if (options.transparent != kNoTransparent && format != "png" && !OneFile(format))
         error = "--transparent is for png, gif and webp";
+    else if (options.aspect && (OneFile(format) || format == "wav"))
+        error = "--aspect is for png, raw and rgb";
     return error.empty();
 }
 
@@ -171,6 +174,7 @@ int RunExport(const Args& args) {
         return Fail("export: '" + options.file + "': its pixels are " + std::to_string(PixelDepth(player.pixels)) +
                     "-bit colours, not colour indices: use --format rgb");
     int width = options.width >= 0 ? static_cast<int>(options.width) : player.flicWidth;
+    if (options.aspect) player.aspect = FileAspect(player.header);
     HGLOBAL block = offscreen.Attach(ToolClient(width, player, options.paletteDevice));
     int result = 0;
     if (block == 0) {

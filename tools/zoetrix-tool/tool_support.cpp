@@ -12,6 +12,8 @@
 OffscreenClient ToolClient(int width, const FlicPlayer& player, bool paletteDevice) {
     constexpr long kMaxSurfaceRows = 2048;
     long rows = player.flicWidth > 0 ? static_cast<long>(width) * player.flicHeight / player.flicWidth : 0;
+    // Stretched rows (--aspect) are all drawn too.
+    if (!player.aspect.Square()) rows = PictureHeight(width, player.flicWidth, player.flicHeight, player.aspect);
     return {.width = width, .height = static_cast<int>(std::clamp(rows, 1L, kMaxSurfaceRows)), .paletteDevice = paletteDevice};
 }
 
