@@ -157,7 +157,8 @@ DWORD FrameSpeed(const FlicPlayer& player);
 // NextFrame and SeekFrame, or AdvanceFrame in place of NextFrame, which also weighs the frame's
 // decoding for placing the copies; EndSeeking when playback ends.
 void BeginSeeking(FlicPlayer& player);
-void SeekingAttached(FlicPlayer& player, bool exact);
+// `attachUs`: what the Attach took (GetWorkMicroseconds), when weighed.
+void SeekingAttached(FlicPlayer& player, bool exact, DWORD attachUs = 0xFFFFFFFF);
 void FrameAdvanced(FlicPlayer& player);
 void AdvanceFrame(FlicPlayer& player);
 void EndSeeking();

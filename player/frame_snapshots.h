@@ -86,7 +86,7 @@ private:
     std::uint64_t weighedUs_ = 0;  // over frames 1 ... frames
     int weighed_ = 0;
     DWORD dearestUs_ = 0;
-    DWORD restoreUs_ = 0;  // putting a compact copy back, weighed once
+    DWORD restoreUs_ = 0;  // putting a copy back, weighed once
     DWORD sinceCopyUs_ = 0;  // decoded since the nearest copy (or the start) in this in-order run
 };
 

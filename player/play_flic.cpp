@@ -281,12 +281,13 @@ void PlayFlic(HWND hwnd, const char* path) {
     std::int16_t frames = g_player.header.frames;
     InvalidateRect(hwnd, nullptr, TRUE);
     BeginSeeking(g_player);
+    DWORD attachStart = GetWorkMicroseconds();
     g_hFrameDib = g_player.Attach(0, &client, hdc);
     if (g_hFrameDib == 0) {
         MessageBox(hwnd, "Not Enough Memory", "** Error **", MB_ICONSTOP);
         g_stopRequest = 1;
     } else {
-        SeekingAttached(g_player, true);
+        SeekingAttached(g_player, true, GetWorkMicroseconds() - attachStart);
         SoundBegin(g_player);
     }
     if (!g_stopRequest) PlayPasses(stage, frames);

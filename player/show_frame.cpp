@@ -31,9 +31,10 @@ void BeginSeeking(FlicPlayer& player) {
     g_snapshots.NoteOrigin(player);
 }
 
-void SeekingAttached(FlicPlayer& player, bool exact) {
+void SeekingAttached(FlicPlayer& player, bool exact, DWORD attachUs) {
     g_snapshots.Begin(player);
-    g_snapshots.Shown(player, exact && player.curFrame == 0);
+    // Attach decoded and drew frame 0 whole: as dear as the whole-frame draw a seek ends with.
+    g_snapshots.Shown(player, exact && player.curFrame == 0, attachUs);
 }
 
 namespace {

@@ -86,8 +86,9 @@ int RunBench(const Args& args) {
     double cpu0 = ProcessorSeconds();
     auto wall0 = std::chrono::steady_clock::now();
     if (seeking) BeginSeeking(player);
+    DWORD attachStart = GetWorkMicroseconds();
     if (offscreen.Attach(client) == 0) return Fail(CannotShow(player, "bench", options.file, width));
-    if (seeking) SeekingAttached(player, true);
+    if (seeking) SeekingAttached(player, true, GetWorkMicroseconds() - attachStart);
     double firstPassCpu = 0;
     long frames = RunPasses(player, options.loops, seeking, cpu0, firstPassCpu);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
