@@ -77,7 +77,7 @@ DWORD FrameSnapshots::DecodeBoundUs() const {
     bound = std::max(bound, passUs / (room - 1));
     // A seek puts a copy back (weighed on the first copy taken) and draws the whole frame, which
     // costs at most what the dearest frame weighed does; what is left of the bound is decoding.
-    std::uint64_t restore = std::min<std::uint64_t>(std::uint64_t{restoreUs_} + dearestUs_, bound * 3 / 4);
+    std::uint64_t restore = std::min<std::uint64_t>(std::uint64_t{restoreUs_} + dearestUs_, bound / 2);
     return static_cast<DWORD>(bound - restore);
 }
 
