@@ -13,7 +13,7 @@ std::int16_t g_volume = 100;
 namespace {
 
 constexpr int kBlocks = 4;
-constexpr DWORD kBlockMs = 40;  // four blocks: 160 ms of sound queued ahead
+constexpr DWORD kBlockMs = 100;  // four blocks: 400 ms of sound queued ahead
 constexpr DWORD kStallMs = 1500;  // a device whose position stands still this long is given up
 
 struct SoundSync {
