@@ -42,6 +42,7 @@ struct ModalSession {
     bool done = false;
     int result = 0;
     std::string path;  // the file chosen in a file dialog
+    int filterIndex = -1;  // the file type it showed (0-based); -1: the one asked for
 };
 
 struct FileDialogRequest {

@@ -72,9 +72,23 @@ void ExportName(const char* flic, const char* ending, char* folder, char* file) 
 
 namespace {
 
-// The kind of file is the one its name ends with; GIF unless it says .webp.
-bool ChooseExportFile(HWND hwnd, char* file) {
-    static const char kFilter[] = "GIF Files (*.gif)\0*.gif\0WebP Files (*.webp)\0*.webp\0";
+// The kind of file is the one its name ends with; GIF unless it says .webp. The last two file
+// types make colour 0, the usual key colour of sprites, transparent.
+constexpr DWORD kFirstTransparentType = 3;
+
+// Whether the file opens and its pixels are colour indices, which a transparent index can name.
+bool IsIndexedFlic(const char* path) {
+    FlicPlayer probe;
+    if (probe.Open(path) == 0) return false;
+    bool indexed = !probe.HiColour();
+    probe.Close();
+    return indexed;
+}
+
+bool ChooseExportFile(HWND hwnd, char* file, bool& transparent) {
+    static const char kFilter[] =
+        "GIF Files (*.gif)\0*.gif\0WebP Files (*.webp)\0*.webp\0"
+        "GIF, Colour 0 Transparent (*.gif)\0*.gif\0WebP, Colour 0 Transparent (*.webp)\0*.webp\0";
     char folder[kPathSize];
     ExportName(g_flicPath, ".gif", folder, file);
     OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, kPathSize);
@@ -82,7 +96,9 @@ bool ChooseExportFile(HWND hwnd, char* file) {
     ofn.lpstrTitle = "Export as";
     ofn.lpstrDefExt = "gif";
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    return GetSaveFileName(&ofn) != 0;
+    if (GetSaveFileName(&ofn) == 0) return false;
+    transparent = ofn.nFilterIndex >= kFirstTransparentType;
+    return true;
 }
 
 void ShowProgress(HWND hDlg) {
@@ -151,7 +167,13 @@ void ExportGif(HWND hwnd) {
     // One export at a time; nothing to export before a file was loaded.
     if (g_export != nullptr || !g_flicLoaded) return;
     char file[kPathSize];
-    if (!ChooseExportFile(hwnd, file)) return;
+    bool transparent = false;
+    if (!ChooseExportFile(hwnd, file, transparent)) return;
+    if (transparent && !IsIndexedFlic(g_flicPath)) {
+        MessageBox(hwnd, "Colour 0 cannot be transparent: the file's pixels are not colour indices", "** Error **",
+                   MB_ICONSTOP);
+        return;
+    }
     bool webp = EndsWith(file, ".webp");
 
     // The picture as the window shows it, fitted: in full screen or a maximised window the client
@@ -168,9 +190,11 @@ void ExportGif(HWND hwnd) {
     PassOf<GifExport> gif;
     PassOf<WebpExport> webpPass;
     PassExport& exporter = webp ? static_cast<PassExport&>(webpPass) : gif;
+    if (transparent) options.transparent = 0;
     WebpExportOptions webpOptions;
     webpOptions.width = options.width;
     webpOptions.paletteDevice = options.paletteDevice;
+    webpOptions.transparent = options.transparent;
     int begun = webp ? webpPass.Begin(g_flicPath, file, webpOptions) : gif.Begin(g_flicPath, file, options);
     if (begun == 0) {
         ExportFailed(hwnd, exporter.Error(), webp);

@@ -115,6 +115,7 @@ void HeadlessBackend::OpenFileDialog(platform::ModalSession& session, const plat
         answer = fileAnswers.front();
         fileAnswers.pop_front();
     }
+    session.filterIndex = answer.filterIndex;
     Finish(session, answer.path.empty() ? 0 : 1, answer.path, answer.afterMs);
 }
 

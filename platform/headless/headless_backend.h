@@ -47,6 +47,7 @@ struct ScriptedAnswer {
 struct ScriptedFile {
     std::string path;  // empty: Cancel
     DWORD afterMs = 0;
+    int filterIndex = -1;  // the file type chosen (0-based); -1: the one offered first
 };
 
 // Sizes of this pretend display.

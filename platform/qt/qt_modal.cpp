@@ -51,6 +51,7 @@ void QtBackend::OpenFileDialog(platform::ModalSession& session, const platform::
         session.done = true;
         session.result = result == QDialog::Accepted ? 1 : 0;
         session.path = dialog->selectedFiles().value(0).toStdString();
+        session.filterIndex = static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
     });
     modals_[&session] = dialog;
     ShowModal(dialog, parent);

@@ -63,6 +63,8 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     if (!session.done || session.result == 0 || session.path.empty() || session.path.size() >= ofn->nMaxFile)
         return FALSE;
     StoreChoice(*ofn, session.path);
+    if (session.filterIndex >= 0 && static_cast<std::size_t>(session.filterIndex) < FilterPairs(ofn->lpstrFilter).size())
+        ofn->nFilterIndex = static_cast<DWORD>(session.filterIndex) + 1;
     return TRUE;
 }
 

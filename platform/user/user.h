@@ -348,7 +348,7 @@ struct OPENFILENAME {
     LPCSTR lpstrFilter;  // pairs of description and pattern(s), each zero-ended; ends with "\0"
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;  // 1-based
+    DWORD nFilterIndex;  // 1-based; on OK, the file type the dialog showed last
     LPSTR lpstrFile;  // in: initial name; out: the full path chosen
     DWORD nMaxFile;
     LPSTR lpstrFileTitle;  // out: the name without its folder

@@ -1,5 +1,7 @@
 // File > Export as GIF: the save dialog, the export at the window's width with its progress
 // dialog, cancelling, failures, and playback around it.
+#include <gif_lib.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -148,6 +150,35 @@ TEST_F(ExportGifTest, FromFullScreenWritesThePictureAsFitted) {
     ASSERT_TRUE(read.ok);
     // The 1024 x 768 screen: a square picture is 768 on each side.
     EXPECT_EQ(std::tie(read.width, read.height), std::make_tuple(768, 768));
+}
+
+}  // namespace
+
+namespace {
+
+// The file types "... Colour 0 Transparent" export with colour 0 transparent: every image whole,
+// declaring its transparent slot, and cleared before the next. The others, as before, do not.
+TEST_F(ExportGifTest, TheTransparentFileTypesMakeColourZeroTransparent) {
+    WriteAnimation("anim.flc", 3, 100);
+    fs::path keyed = WorkDir() / "keyed.gif", plain = WorkDir() / "plain.gif";
+    backend().fileAnswers.push_back({keyed.string(), 0, 2});  // GIF, Colour 0 Transparent
+    backend().fileAnswers.push_back({plain.string(), 0, 0});
+    MenuAt(1150, static_cast<WORD>(IDM_EXPORTGIF));
+    MenuAt(1250, static_cast<WORD>(IDM_EXPORTGIF));
+    CloseAt(1400);
+    RunWinMain("anim.flc");
+    ASSERT_EQ(backend().fileDialogs.size(), 2u);
+    EXPECT_EQ(backend().fileDialogs[0].filters.size(), 4u);
+    EXPECT_TRUE(backend().messageBoxes.empty());
+    gtest_gif::ReadGif withKey = gtest_gif::ReadGifFile(keyed.string());
+    gtest_gif::ReadGif without = gtest_gif::ReadGifFile(plain.string());
+    ASSERT_TRUE(withKey.ok && without.ok);
+    for (const auto& image : withKey.images) {
+        EXPECT_EQ(image.width * image.height, withKey.width * withKey.height);
+        EXPECT_GE(image.transparent, 0);
+        EXPECT_EQ(image.disposal, DISPOSE_BACKGROUND);
+    }
+    for (const auto& image : without.images) EXPECT_NE(image.disposal, DISPOSE_BACKGROUND);
 }
 
 }  // namespace
