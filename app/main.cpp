@@ -71,6 +71,7 @@ qtbackend::mpris::PlayerView PlayerNow() {
     view.frames = g_player.header.frames;
     view.shownFrame = g_seekTo >= 0 ? g_seekTo : ShownFrame(g_player);
     view.periodMs = static_cast<long>(g_player.header.speed);
+    view.frameStartsMs = g_frameStartsMs;
     view.rateShift = g_rateShift;
     view.playOnce = g_playOnce != 0;
     view.volumePercent = g_volume;

@@ -127,14 +127,15 @@ int FlicFrame::Read(FlicPlayer& player, bool quiet) {
     return 1;
 }
 
-int FlicFrame::Skip(HFILE file) {
+int FlicFrame::Skip(HFILE file, WORD* delay, bool quiet) {
     BYTE raw[kFrameHeaderSize];
     if (!ReadFrameHeader(file, raw)) return 0;
     FrameHeader scratch = ParseFrameHeader(raw);
     if (scratch.type != kFrameType && scratch.type != otherType) {
-        ReportInvalidFrameType();
+        if (!quiet) ReportInvalidFrameType();
         return 0;
     }
+    if (delay != nullptr) *delay = scratch.delay;
     LONG n = ChunkDataSize(scratch.size);
     if (n > 0) _llseek(file, n, 1);
     return 1;

@@ -7,6 +7,9 @@
 // part of the record (render/frame_buffer.h) is all that the chunk decoders are given.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "flic/flic_format.h"
 #include "platform/win16.h"
 #include "render/frame_buffer.h"
@@ -32,8 +35,9 @@ public:
     // type is refused without its box: frames read a second time to rebuild a picture were
     // reported when they were first read.
     int Read(FlicPlayer& player, bool quiet = false);
-    // Steps over one frame; 0 at end of file or on a wrong frame type.
-    int Skip(HFILE file);
+    // Steps over one frame; 0 at end of file or on a wrong frame type (reported unless quiet).
+    // `delay`, when given, receives the frame header's delay word.
+    int Skip(HFILE file, WORD* delay = nullptr, bool quiet = false);
     // Walks hdr.chunks chunks of `data` (the frame's chunk data as read), handing each to
     // DecodeChunk. Always 1.
     int DecodeChunks(FlicPlayer& player, ByteView data);
@@ -150,6 +154,12 @@ inline constexpr DWORD kMaxFramePeriod = 0x7FFFFFFF;
 DWORD FramePeriod(DWORD speed, int rateShift);
 // The period in ms of the frame shown: its own delay where it carries one, else the header's.
 DWORD FrameSpeed(const FlicPlayer& player);
+// When frames 0 ... N - 1 of the open file start within a pass, in ms, and the pass's length
+// last (N + 1 entries), from the frame headers alone; null when no frame carries its own delay
+// (frame k then starts at k x header.speed). The file position is left as it was.
+std::shared_ptr<const std::vector<long>> FrameStartTimes(FlicPlayer& player);
+// Those of the file PlayFlic opened last.
+extern std::shared_ptr<const std::vector<long>> g_frameStartsMs;
 
 // The seeking a playback does, also for tools that drive the player as playback does:
 // BeginSeeking after Open and before Attach; SeekingAttached after every Attach (exact when it

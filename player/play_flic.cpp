@@ -273,6 +273,7 @@ void PlayFlic(HWND hwnd, const char* path) {
         return;
     }
     g_player.aspect = ShownAspect(g_player.header);
+    g_frameStartsMs = FrameStartTimes(g_player);
     // A window size in effect sizes the window to each file's picture; else it keeps its width.
     if (g_windowHalves > 0) {
         SizeWindowToPicture(hwnd, g_player.flicWidth, g_player.flicHeight, g_player.aspect, g_windowHalves);

@@ -26,6 +26,30 @@ DWORD FrameSpeed(const FlicPlayer& player) {
     return player.frameDelay != 0 ? player.frameDelay : player.header.speed;
 }
 
+std::shared_ptr<const std::vector<long>> g_frameStartsMs;
+
+std::shared_ptr<const std::vector<long>> FrameStartTimes(FlicPlayer& player) {
+    if (!HasFrameDelays(player.variant) || player.header.frames < 1 || player.hFile == 0) return nullptr;
+    LONG here = _llseek(player.hFile, 0, 1);
+    _llseek(player.hFile, static_cast<LONG>(player.header.oframe1), 0);
+    auto starts = std::make_shared<std::vector<long>>();
+    starts->reserve(static_cast<std::size_t>(player.header.frames) + 1);
+    starts->push_back(0);
+    bool own = false;
+    bool readable = true;
+    for (int n = 0; n < player.header.frames; ++n) {
+        WORD delay = 0;
+        // Frames past a damaged one are taken at the header's period.
+        readable = readable && player.frame.Skip(player.hFile, &delay, true) != 0;
+        if (!readable) delay = 0;
+        own = own || delay != 0;
+        starts->push_back(starts->back() + static_cast<long>(delay != 0 ? delay : player.header.speed));
+    }
+    _llseek(player.hFile, here, 0);
+    if (!own) return nullptr;
+    return starts;
+}
+
 void BeginSeeking(FlicPlayer& player) {
     g_snapshots.Clear();
     g_snapshots.NoteOrigin(player);

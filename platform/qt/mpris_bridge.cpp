@@ -102,7 +102,7 @@ void MprisBridge::Impl::Seeked(const mpris::PlayerView& view, int frame) {
     if (view.playing && view.paused) pausedAt = frame;  // so that the next look does not announce it again
     if (presence.Service().empty()) return;
     QDBusMessage signal = QDBusMessage::createSignal(mpris::kObjectPath, mpris::kPlayerInterface, "Seeked");
-    signal << QVariant::fromValue<qlonglong>(static_cast<qlonglong>(frame) * std::max(view.periodMs, 0L) * 1000);
+    signal << QVariant::fromValue<qlonglong>(mpris::FrameStartUs(view, frame));
     presence.Bus().send(signal);
 }
 

@@ -38,9 +38,18 @@ std::optional<Command> CommandFor(const QString& method, const PlayerView& view)
     return std::nullopt;
 }
 
+qlonglong FrameStartUs(const PlayerView& view, int frame) {
+    if (view.frameStartsMs && !view.frameStartsMs->empty()) {
+        const std::vector<long>& starts = *view.frameStartsMs;
+        int at = std::clamp(frame, 0, static_cast<int>(starts.size()) - 1);
+        return static_cast<qlonglong>(starts[static_cast<std::size_t>(at)]) * 1000;
+    }
+    return static_cast<qlonglong>(frame) * std::max(view.periodMs, 0L) * 1000;
+}
+
 qlonglong Position(const PlayerView& view) {
-    if (!view.playing || view.periodMs <= 0) return 0;
-    return static_cast<qlonglong>(view.shownFrame) * view.periodMs * 1000;
+    if (!view.playing || (view.periodMs <= 0 && !view.frameStartsMs)) return 0;
+    return FrameStartUs(view, view.shownFrame);
 }
 
 double Rate(const PlayerView& view) { return std::ldexp(1.0, std::clamp(view.rateShift, -3, 3)); }
@@ -56,7 +65,14 @@ std::optional<int> VolumePercentFor(double volume) {
 
 int FrameAt(const PlayerView& view, qlonglong us) {
     int last = std::max(view.frames, 1) - 1;
-    if (view.periodMs <= 0 || us <= 0) return 0;
+    if (us <= 0) return 0;
+    if (view.frameStartsMs && !view.frameStartsMs->empty()) {
+        // The frame whose span holds the time: the last start at or before it.
+        const std::vector<long>& starts = *view.frameStartsMs;
+        auto after = std::upper_bound(starts.begin(), starts.end(), static_cast<long>(us / 1000));
+        return std::clamp(static_cast<int>(after - starts.begin()) - 1, 0, last);
+    }
+    if (view.periodMs <= 0) return 0;
     qlonglong frame = us / (static_cast<qlonglong>(view.periodMs) * 1000);
     return static_cast<int>(std::min<qlonglong>(frame, last));
 }
@@ -105,12 +121,12 @@ bool Track::Update(const PlayerView& view) {
     bool sizes = view.shown && !file_.empty();
     if (sizes &&
         (!sized_ || width_ != view.width || height_ != view.height || frames_ != view.frames ||
-         periodMs_ != view.periodMs)) {
+         lengthUs_ != FrameStartUs(view, std::max(view.frames, 1)))) {
         sized_ = true;
         width_ = view.width;
         height_ = view.height;
         frames_ = view.frames;
-        periodMs_ = view.periodMs;
+        lengthUs_ = FrameStartUs(view, std::max(view.frames, 1));
         changed = true;
     }
     return changed;
@@ -146,7 +162,7 @@ QVariantMap Track::Metadata() const {
         map["zoetrix:height"] = height_;
         map["zoetrix:frames"] = frames_;
         // One pass: the frames, not the ring frame that leads back to the first.
-        map["mpris:length"] = QVariant::fromValue<qlonglong>(static_cast<qlonglong>(std::max(frames_, 1)) * std::max(periodMs_, 0L) * 1000);
+        map["mpris:length"] = QVariant::fromValue<qlonglong>(lengthUs_);
     }
     return map;
 }

@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qtbackend::mpris {
 
@@ -26,6 +28,9 @@ struct PlayerView {
     // power of two and Play Once.
     int shownFrame = 0;
     long periodMs = 0;
+    // Where frames 0 ... N - 1 start in ms, and the pass's length last, when frames carry
+    // periods of their own; null: frame k starts at k x periodMs.
+    std::shared_ptr<const std::vector<long>> frameStartsMs;
     int rateShift = 0;
     bool playOnce = false;
     int volumePercent = 100;  // the sound's volume, 0 ... 100
@@ -58,6 +63,8 @@ double Volume(const PlayerView& view);  // 0 ... 1
 std::optional<int> VolumePercentFor(double volume);
 // The frame at `us` microseconds into a pass, rounded down and clamped to the pass.
 int FrameAt(const PlayerView& view, qlonglong us);
+// Where frame `frame` starts, in us; one pass's length for frame N.
+qlonglong FrameStartUs(const PlayerView& view, int frame);
 // The nearest rate the player has (a power of two from 1/8 to 8); none for a rate below 0,
 // not a number or infinite. 0 is not a rate: a client that sets it asks for a pause.
 std::optional<int> RateShiftFor(double rate);
@@ -90,7 +97,7 @@ class Track {
     int width_ = 0;
     int height_ = 0;
     int frames_ = 0;
-    long periodMs_ = 0;
+    qlonglong lengthUs_ = 0;
 };
 
 QVariantMap RootProperties();

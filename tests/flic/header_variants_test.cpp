@@ -104,6 +104,13 @@ TEST(HeaderVariants, FlcFramesCarryTheirOwnPeriod) {
         FlicPlayer player;
         ASSERT_EQ(player.Open(path.c_str()), 1);
         DWORD header = player.header.speed;
+        auto starts = FrameStartTimes(player);
+        if (magic == 0xAF12) {
+            ASSERT_TRUE(starts);  // a pass of frames 0 and 1: 5 ms, then 250
+            EXPECT_EQ(*starts, (std::vector<long>{0, 5, 255}));
+        } else {
+            EXPECT_FALSE(starts);
+        }
         player.SeekFrame(0);
         EXPECT_EQ(FrameSpeed(player), header);
         player.NextFrame();

@@ -182,6 +182,24 @@ TEST(MprisModel, PositionIsTheFrameShownTimesThePeriod) {
     EXPECT_TRUE(PlayerProperties(At(3), track).value("CanSeek").toBool());
 }
 
+// Frames with periods of their own: positions, seeks and the length follow each frame's start.
+TEST(MprisModel, FramesOfTheirOwnPeriodsPlaceEachFrameAtItsStart) {
+    using qtbackend::mpris::OrderFor;
+    PlayerView view = Showing("/d.flc", 320, 200, 4);
+    view.paused = true;
+    view.periodMs = 50;  // the header's, not used
+    view.frameStartsMs = std::make_shared<std::vector<long>>(std::vector<long>{0, 20, 220, 240, 1240});
+    view.shownFrame = 2;
+    EXPECT_EQ(qtbackend::mpris::Position(view), 220000);
+    EXPECT_EQ(OrderFor({"SetPosition", qlonglong{219999}}, view)->value, 1);
+    EXPECT_EQ(OrderFor({"SetPosition", qlonglong{240000}}, view)->value, 3);
+    EXPECT_EQ(OrderFor({"SetPosition", qlonglong{5000000}}, view)->value, 3);
+    EXPECT_EQ(OrderFor({"Seek", qlonglong{-200001}}, view)->value, 0);
+    Track track;
+    track.Update(view);
+    EXPECT_EQ(track.Metadata().value("mpris:length").toLongLong(), 1240000);
+}
+
 TEST(MprisModel, SeeksGoToTheFrameAtThatTimeRoundedDownWithinThePass) {
     using qtbackend::mpris::Order;
     using qtbackend::mpris::OrderFor;
