@@ -88,6 +88,12 @@ void PostOrder(const qtbackend::mpris::Order& order) {
     if (order.kind == Kind::Volume) PostMessage(g_hwndMain, WMU_SETVOLUME, static_cast<WPARAM>(order.value), 0);
 }
 
+// A file a media controller asked for (OpenUri): taken as a file dropped on the window, so it is
+// refused as Open and drops refuse one, and goes into Recent Files when it plays.
+void OpenFromBus(const std::string& path) {
+    if (g_hwndMain != 0) platform::input::FilesDropped(g_hwndMain, {path}, POINT{0, 0});
+}
+
 void PostCommand(qtbackend::mpris::Command command) {
     using qtbackend::mpris::Command;
     WPARAM id = command == Command::Run        ? IDM_RUN
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
     // WinMain makes the main window; the bridge looks it up for each request.
     qtbackend::PeerBridge peers(instance.instance, [] { return g_hwndMain; });
     if (!peers.Connected()) std::fprintf(stderr, "zoetrix: %s; running without peers\n", peers.Problem().c_str());
-    qtbackend::MprisBridge media(instance.instance, {PlayerNow, PostCommand, PostOrder});
+    qtbackend::MprisBridge media(instance.instance, {PlayerNow, PostCommand, PostOrder, OpenFromBus});
     // Without a bus the peer bridge has said so already.
     if (peers.Connected() && !media.Connected())
         std::fprintf(stderr, "zoetrix: %s; running without media controls\n", media.Problem().c_str());

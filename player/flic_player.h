@@ -205,10 +205,22 @@ void SoundShown(std::int16_t frame);  // a step or seek showed `frame`: its samp
 // (unlocked) at the size it was drawn; a file that cannot be opened is refused silently.
 void PlayFlic(HWND hwnd, const char* path);
 
+// The main window's caption: `base` alone without a file, "base - NAME" while playing (frame
+// < 0), "base - NAME - K/N" with stop K - 1 on screen (paused or stopped). NAME is the file's
+// name without its folder.
+void SetPlayerCaption(HWND hwnd, const char* base, const char* path, int frame, int stops);
+// Cuts a caption back to its base: the text before the first " - ".
+void CaptionBase(char* caption);
+
 // After playback the retained frame follows the client area: FrameRetained notes which
 // animation it shows (the end of playback does), FitRetainedFrame brings it to the client's
 // fitted place and width (a new block in g_hFrameDib when the width is new; left as it is when
 // that block cannot be had). Nothing during playback.
 void FrameRetained(const FlicPlayer& player);
 void FitRetainedFrame(HWND hwnd);
+// The stop the retained frame shows; -1 when there is none.
+std::int16_t RetainedFrame();
+// While nothing plays: opens `path` and keeps its first frame as the retained frame, fitted to
+// the client area, and repaints. FALSE (the old frame kept) when it cannot be opened or shown.
+BOOL ShowStill(HWND hwnd, const char* path);
 std::int16_t RetainedStop();  // the stop the retained frame shows

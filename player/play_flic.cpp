@@ -101,26 +101,13 @@ bool FollowSeek() {
     return true;
 }
 
-const char* BaseName(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '/') name = p + 1;
-    return name;
-}
-
-// While paused the caption names the file and the frame on screen, counted from 1.
+// While paused the caption names the file and the frame on screen, counted from 1; while
+// playing, the file.
 void FollowCaption(const Stage& stage) {
     int frame = g_paused && !g_stopRequest ? ShownFrame(g_player) : -1;
     if (frame == g_captionFrame) return;
     g_captionFrame = frame;
-    if (frame < 0) {
-        SetWindowText(stage.hwnd, stage.title);
-        return;
-    }
-    char text[1024];
-    wsprintf(text, "%s - %s - %d/%d", stage.title, BaseName(g_player.path != nullptr ? g_player.path : ""),
-             frame + 1, static_cast<int>(FrameStops(g_player)));
-    SetWindowText(stage.hwnd, text);
+    SetPlayerCaption(stage.hwnd, stage.title, g_player.path, frame, FrameStops(g_player));
 }
 
 // One message at most (a shortcut key becomes its command), then the picture is brought to the
@@ -283,7 +270,8 @@ void PlayFlic(HWND hwnd, const char* path) {
     Stage stage{hwnd, GetDC(hwnd), ""};
     HDC hdc = stage.hdc;
     GetWindowText(hwnd, stage.title, sizeof stage.title);
-    g_captionFrame = -1;
+    CaptionBase(stage.title);
+    g_captionFrame = -2;  // none set yet: the first look sets the caption while playing
     RECT client;
     GetClientRect(hwnd, &client);
     client = PlacePicture(client, g_player.flicWidth, g_player.flicHeight, g_player.aspect, FullScreen(hwnd));
@@ -307,10 +295,13 @@ void PlayFlic(HWND hwnd, const char* path) {
     SoundEnd();
     EndSeeking();
     g_seekTo = -1;
-    if (g_captionFrame >= 0) SetWindowText(hwnd, stage.title);
     if (g_hFrameDib != 0) {
         GlobalUnlock(g_hFrameDib);
         FrameRetained(g_player);
+        // Stopped, the caption names the frame kept on screen.
+        SetPlayerCaption(hwnd, stage.title, g_player.path, RetainedFrame(), FrameStops(g_player));
+    } else {
+        SetWindowText(hwnd, stage.title);
     }
     g_player.Close();
     ReleaseDC(hwnd, hdc);

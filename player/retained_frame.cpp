@@ -1,6 +1,8 @@
 // After playback the retained frame follows the client area as the live picture does. A new
-// fitted width gets a new block, placed from the animation pixels the old one holds: drawn at a
-// scale of 1 or more it holds every one, so the new block is the frame playback would draw there.
+// fitted size gets a new block holding the same frame decoded again from the file at that size,
+// as a seek decodes it, so it is exactly what playback would draw there. Only when the file can
+// no longer be read is the block made from the animation pixels the old one holds (exact when it
+// was drawn at a scale of 1 or more).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,6 +17,50 @@ std::int16_t g_retainedStop = 0;
 std::int16_t g_retainedHeight = 0;
 PixelAspect g_retainedFileAspect{};  // the file's own, for Correct Aspect switched later
 PixelAspect g_retainedAspect{};  // the one the block was drawn at
+char g_retainedPath[256] = "";  // its file; empty when its name did not fit
+
+void Remember(const char* path) {
+    std::size_t length = path != nullptr ? std::strlen(path) : sizeof g_retainedPath;
+    if (length >= sizeof g_retainedPath) length = 0;
+    std::memcpy(g_retainedPath, path, length);
+    g_retainedPath[length] = '\0';
+}
+
+// Opens `path` and decodes stop `frame` into a new block placed at `fit` (none: fitted to the
+// client), drawn on the window; the block (unlocked) or 0, the player closed again either way.
+// The animation must be the one expected (sizes of 0: any), so a file changed meanwhile is not
+// shown in another's place.
+HGLOBAL Decode(HWND hwnd, const char* path, std::int16_t frame, const RECT* fit, int width, int height) {
+    FlicPlayer& player = g_player;
+    if (path[0] == '\0' || player.Open(path) == 0) return 0;
+    if (width > 0 && (player.flicWidth != width || player.flicHeight != height)) {
+        player.Close();
+        return 0;
+    }
+    player.aspect = ShownAspect(player.header);
+    RECT place;
+    if (fit != nullptr) {
+        place = *fit;
+    } else {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        bool fullScreen = (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) != 0;
+        place = PlacePicture(client, player.flicWidth, player.flicHeight, player.aspect, fullScreen);
+    }
+    HDC hdc = GetDC(hwnd);
+    BeginSeeking(player);
+    HGLOBAL block = player.Attach(0, &place, hdc);
+    if (block != 0) {
+        SeekingAttached(player, true);
+        if (frame > 0) ShowFrame(player, frame);
+        if (player.hPalette != 0) SelectPalette(hdc, player.hOldPalette, FALSE);
+        GlobalUnlock(block);
+    }
+    EndSeeking();
+    player.Close();
+    ReleaseDC(hwnd, hdc);
+    return block;
+}
 
 // Along one axis of `count` animation pixels: for each display position of the new block, the
 // display position of the same animation pixel in the old one. Both follow the placement rule
@@ -73,6 +119,23 @@ void FrameRetained(const FlicPlayer& player) {
     g_retainedHeight = player.flicHeight;
     g_retainedFileAspect = FileAspect(player.header);
     g_retainedAspect = player.aspect;
+    Remember(player.path);
+}
+
+std::int16_t RetainedFrame() { return g_hFrameDib != 0 ? g_retainedStop : -1; }
+
+BOOL ShowStill(HWND hwnd, const char* path) {
+    if (g_playing || g_player.lpbmi != nullptr) return FALSE;
+    HGLOBAL block = Decode(hwnd, path, 0, nullptr, 0, 0);
+    if (block == 0) return FALSE;
+    if (g_hFrameDib != 0) GlobalFree(g_hFrameDib);
+    g_hFrameDib = block;
+    FrameRetained(g_player);
+    g_retainedStop = 0;
+    Remember(path);
+    // Erased, so that a larger old picture does not stay beside the new one.
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
 }
 
 void FitRetainedFrame(HWND hwnd) {
@@ -101,15 +164,22 @@ void FitRetainedFrame(HWND hwnd) {
         if (same) g_player.destRect = fit;
         return;
     }
-    HGLOBAL block = Replaced(old, oldWidth, oldHeight, width, height, aspect);
     GlobalUnlock(g_hFrameDib);
-    if (block == 0) return;
+    // Decoding again sets the player's sizes, place and aspect itself.
+    HGLOBAL block = Decode(hwnd, g_retainedPath, g_retainedStop, &fit, g_retainedWidth, g_retainedHeight);
+    if (block == 0) {
+        old = static_cast<BYTE*>(GlobalLock(g_hFrameDib));
+        if (old == nullptr) return;
+        block = Replaced(old, oldWidth, oldHeight, width, height, aspect);
+        GlobalUnlock(g_hFrameDib);
+        if (block == 0) return;
+        g_player.bufWidth = static_cast<std::int16_t>(width);
+        g_player.bufHeight = static_cast<std::int16_t>(height);
+        g_player.rowPad = g_player.HiColour() ? 0 : RowPad(width);
+        g_player.destRect = fit;
+    }
     GlobalFree(g_hFrameDib);
     g_hFrameDib = block;
-    g_player.bufWidth = static_cast<std::int16_t>(width);
-    g_player.bufHeight = static_cast<std::int16_t>(height);
-    g_player.rowPad = g_player.HiColour() ? 0 : RowPad(width);
-    g_player.destRect = fit;
     g_retainedAspect = aspect;
 }
 

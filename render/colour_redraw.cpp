@@ -22,7 +22,8 @@ void RedrawChangedColours(FrameBuffer& fb) {
     if (!AnyChanged(fb.changedColours)) return;
     std::array<std::uint64_t, 4> changed = fb.changedColours;
     fb.changedColours = {};
-    if (fb.hdc == 0 || fb.colorUse != DIB_RGB_COLORS || !fb.Attached()) return;
+    // A hi-colour picture holds colours, not indices: a palette chunk changes nothing of it.
+    if (fb.hdc == 0 || fb.colorUse != DIB_RGB_COLORS || fb.HiColour() || !fb.Attached()) return;
     std::array<bool, 256> used{};
     for (int i = 0; i < 256; ++i) used[static_cast<std::size_t>(i)] = (changed[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
     int top = -1, bottom = -1, left = fb.bufWidth, right = -1;

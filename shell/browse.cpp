@@ -8,12 +8,14 @@ namespace {
 
 // The file to play once the playback that runs has ended; empty when none.
 char g_nextPath[kPathSize] = "";
+bool g_nextChosen = false;
 
 }  // namespace
 
-void PlayFileNext(HWND hwnd, const char* path) {
+void PlayFileNext(HWND hwnd, const char* path, bool chosen) {
     if (std::strlen(path) >= sizeof g_nextPath) return;
     std::strcpy(g_nextPath, path);
+    g_nextChosen = chosen;
     if (g_playing) {
         // Playback must return first: the next Run starts from PlayPendingFile.
         g_stopRequest = 1;
@@ -26,6 +28,7 @@ void PlayFileNext(HWND hwnd, const char* path) {
 void PlayPendingFile(HWND hwnd) {
     if (g_nextPath[0] == '\0') return;
     std::strcpy(g_flicPath, g_nextPath);
+    g_flicChosen = g_nextChosen ? 1 : 0;
     g_nextPath[0] = '\0';
     PostMessage(hwnd, WM_COMMAND, IDM_RUN, 0);
 }
@@ -37,5 +40,5 @@ void StepFolder(HWND hwnd, int step) {
     if (!g_flicLoaded) return;
     // Files named together on the command line are the list, in their order.
     if (!StepFileList(current, step, found) && !FindFolderFlic(current, step, found)) return;
-    PlayFileNext(hwnd, found);
+    PlayFileNext(hwnd, found, false);
 }

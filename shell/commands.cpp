@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr char kCaption[] = "Zoetrix";
+
 void Run(HWND hwnd) {
     if (g_playing) {
         g_paused = 0;
@@ -15,11 +17,14 @@ void Run(HWND hwnd) {
         g_flicLoaded = 0;
         g_player.flicWidth = 0;
         g_player.flicHeight = 0;
-        NotAFlic(hwnd);
+        g_flicChosen = 0;
+        SetPlayerCaption(hwnd, kCaption, nullptr, -1, 0);
+        NotAFlic(hwnd, g_flicPath);
         return;
     }
     g_flicLoaded = 1;
-    RememberRecentFile(g_flicPath);
+    if (g_flicChosen) RememberRecentFile(g_flicPath);
+    g_flicChosen = 0;
     g_playing = 1;
     g_stopRequest = 0;
     PlayFlic(hwnd, g_flicPath);
@@ -27,6 +32,17 @@ void Run(HWND hwnd) {
     g_paused = 0;  // a playback started paused may have ended without a resume
     PlaybackEnded(hwnd);
     PlayPendingFile(hwnd);
+}
+
+// Open while nothing plays: the file picked shows its first frame at once, and is the one Run
+// plays. A pick that is refused keeps the file and the picture there were.
+void OpenChosenFile(HWND hwnd) {
+    g_flicChosen = 0;
+    ChooseFlicFile(hwnd, g_flicPath);
+    if (!g_flicChosen) return;
+    RememberRecentFile(g_flicPath);
+    g_flicChosen = 0;
+    if (ShowStill(hwnd, g_flicPath)) SetPlayerCaption(hwnd, kCaption, g_flicPath, 0, FrameStops(g_player));
 }
 
 void About(HWND hwnd) {
@@ -41,6 +57,18 @@ void CopyPath(char* to, const char* from) {
     if (length > kPathSize - 1) length = kPathSize - 1;
     std::memcpy(to, from, length);
     to[length] = '\0';
+}
+
+// The folder the Open dialog starts in: the current file's, else the working folder.
+void FileFolder(const char* path, char* folder) {
+    const char* slash = g_flicLoaded ? std::strrchr(path, '/') : nullptr;
+    if (slash != nullptr) {
+        std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+    } else if (_getcwd(folder, kPathSize) == nullptr) {
+        folder[0] = '\0';
+    }
 }
 
 void ToggleTopMost(HWND hwnd) {
@@ -61,7 +89,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
                 MessageBox(hwnd, "Must STOP Flic before loading", "** Error **", MB_ICONSTOP);
                 return 1;
             }
-            ChooseFlicFile(hwnd, g_flicPath);
+            OpenChosenFile(hwnd);
             return 0;
         case IDM_NEXTFILE: StepFolder(hwnd, 1); return 0;
         case IDM_PREVFILE: StepFolder(hwnd, -1); return 0;
@@ -128,7 +156,7 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     char title[kPathSize] = "";
     char folder[kPathSize] = "";
     CopyPath(file, name);
-    if (_getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
+    FileFolder(name, folder);
     OPENFILENAME ofn = FileDialogRecord(hwnd, kFilter, file, sizeof file);
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
@@ -137,9 +165,10 @@ void ChooseFlicFile(HWND hwnd, char* name) {
     if (!GetOpenFileName(&ofn)) return;
     // A pick that is no FLIC leaves the file chosen before in place, as a refused drop does.
     if (!IsFlic(file)) {
-        NotAFlic(hwnd);
+        NotAFlic(hwnd, file);
         return;
     }
     CopyPath(name, file);
     g_flicLoaded = 1;
+    g_flicChosen = 1;
 }

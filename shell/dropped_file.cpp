@@ -4,6 +4,7 @@
 #include "shell/window_procs.h"
 
 std::int16_t g_flicLoaded = 0;
+std::int16_t g_flicChosen = 0;
 
 bool IsFlic(const char* path) {
     FlicPlayer probe;
@@ -12,7 +13,54 @@ bool IsFlic(const char* path) {
     return true;
 }
 
-void NotAFlic(HWND hwnd) { MessageBox(hwnd, "Not a Flic file", "** Error **", MB_ICONSTOP); }
+namespace {
+
+const char* BaseName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/') name = p + 1;
+    return name;
+}
+
+// What a folder listing says of `path`: -1 not listed, 1 a folder, 0 another entry.
+int ListedAs(const char* path) {
+    _finddata_t found{};
+    std::intptr_t search = BaseName(path)[0] == '.' ? -1 : _findfirst(path, &found);
+    if (search == -1) return -1;
+    _findclose(search);
+    return (found.attrib & _A_SUBDIR) != 0 ? 1 : 0;
+}
+
+// Why `path` is no file the player can open, in the words the command-line tool uses.
+void WhyNotAFlic(const char* path, char* why) {
+    HFILE file = _lopen(path, OF_READ);
+    UINT got = 0;
+    BYTE head[kFlicHeaderSize];
+    if (file != HFILE_ERROR) {
+        got = _lread(file, head, sizeof head);
+        _lclose(file);
+    }
+    if (file == HFILE_ERROR || got == HFILE_ERROR) {
+        int listed = ListedAs(path);
+        wsprintf(why, listed < 0 ? "%s: No such file" : listed > 0 ? "%s: a folder, not a Flic file" : "%s: unreadable", path);
+    } else if (got < sizeof head) {
+        wsprintf(why, "%s is not a Flic file: %d bytes, shorter than the 128-byte header", path, static_cast<int>(got));
+    } else {
+        wsprintf(why, "%s is not a Flic file: its magic is 0x%04X, not 0xAF11 (FLI) or 0xAF12 (FLC)", path,
+                 head[4] | head[5] << 8);
+    }
+}
+
+}  // namespace
+
+void NotAFlic(HWND hwnd, const char* path) {
+    // The first line as it always read, then which file and why.
+    char text[2 * kPathSize + 128];
+    char why[2 * kPathSize + 100];
+    WhyNotAFlic(path, why);
+    wsprintf(text, "Not a Flic file\n%s", why);
+    MessageBox(hwnd, text, "** Error **", MB_ICONSTOP);
+}
 
 void FileDropped(HWND hwnd, HDROP drop) {
     char path[kPathSize];
@@ -27,9 +75,10 @@ void FileDropped(HWND hwnd, HDROP drop) {
         return;
     }
     if (!IsFlic(path)) {
-        NotAFlic(hwnd);
+        NotAFlic(hwnd, path);
         return;
     }
     std::strcpy(g_flicPath, path);
+    g_flicChosen = 1;
     PostMessage(hwnd, WM_COMMAND, IDM_RUN, 0);
 }

@@ -131,5 +131,5 @@ void PlayRecentFile(HWND hwnd, int index) {
     if (index < 0 || index >= g_recentCount) return;
     char path[kPathSize];
     std::strcpy(path, g_recent[index]);
-    PlayFileNext(hwnd, path);
+    PlayFileNext(hwnd, path, true);
 }

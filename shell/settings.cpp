@@ -6,6 +6,7 @@
 #include "shell/shell.h"
 
 char g_iniPath[_MAX_PATH] = "";
+std::int16_t g_startMaximized = 0;
 
 namespace {
 
@@ -82,6 +83,7 @@ void LoadSettings(RECT* rect) {
     g_topMost = ReadKey("Attributes", "Top", 0, 0, 1);
     g_showTitle = ReadKey("Attributes", "Title", 1, 0, 1);
     g_playOnce = ReadKey("Attributes", "Once", 0, 0, 1);
+    g_startMaximized = ReadKey("Position", "Maximized", 0, 0, 1);
     g_muted = ReadKey("Attributes", "Mute", 0, 0, 1);
     LoadViewSettings();
     if (rect->left != kUnset) {
@@ -97,8 +99,14 @@ void LoadSettings(RECT* rect) {
 void SaveSettings(HWND hwnd) {
     // A second instance never built the path, and so saves nothing.
     if (g_iniPath[0] == '\0') return;
+    // A maximised window keeps the place and size it goes back to, and says it was maximised.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    bool maximised = IsZoomed(hwnd) && GetWindowPlacement(hwnd, &placement) &&
+                     placement.rcNormalPosition.right > placement.rcNormalPosition.left;
     RECT rect;
     GetWindowRect(hwnd, &rect);
+    if (maximised) rect = placement.rcNormalPosition;
     int left = rect.left;
     int top = rect.top;
     // The size kept is always that of the captioned window around the same client area.
@@ -109,6 +117,10 @@ void SaveSettings(HWND hwnd) {
     WriteKey("Position", "Y", top);
     WriteKey("Position", "SizeX", rect.right - rect.left);
     WriteKey("Position", "SizeY", rect.bottom - rect.top);
+    // Files from before the key get it only once a window is closed maximised.
+    char was[8];
+    if (maximised || GetPrivateProfileString("Position", "Maximized", "", was, sizeof was, g_iniPath) > 0)
+        WriteKey("Position", "Maximized", maximised ? 1 : 0);
     WriteKey("Attributes", "Title", g_showTitle);
     WriteKey("Attributes", "Top", g_topMost);
     // Files from before Play Once keep their lines as they were until the user switches it.

@@ -82,6 +82,10 @@ extern char g_flicPath[kPathSize];  // the file Run plays
 // 1 once g_flicPath has been found to open as a FLIC; 0 before and after it was refused, when
 // nothing may be reported as loaded.
 extern std::int16_t g_flicLoaded;
+// 1 while g_flicPath is a file the user chose (command line, Open, a drop, Recent Files, a bus
+// peer's OpenUri) and Run has not yet put it into Recent Files; files reached by browsing the
+// folder never go there.
+extern std::int16_t g_flicChosen;
 extern HMENU g_hSavedMenu;  // the menu while the caption-less window has none
 extern RECT g_normalRect;  // the captioned window's rectangle, to restore it
 // 1 while the window covers the screen without frame or menu (F11); never saved.
@@ -90,6 +94,7 @@ extern std::int16_t g_fullScreen;
 // commands' check marks are set (CheckMenuItem).
 HMENU MainMenu(HWND hwnd);
 extern char g_iniPath[_MAX_PATH];  // empty until LoadSettings builds it
+extern std::int16_t g_startMaximized;  // Maximized=1 under [Position]: the window opens maximised
 extern std::int16_t g_muteChosen;  // 1 once the user switched Mute: it is saved then
 extern std::int16_t g_playOnceChosen;  // 1 once the user switched Play Once: it is saved then
 

@@ -63,7 +63,7 @@ BOOL InitInstance(HINSTANCE hPrevInstance, HINSTANCE hInstance, int nCmdShow) {
     if (hwnd == 0) return FALSE;
     g_hwndMain = hwnd;
     g_hAccel = LoadAccelerators(hInstance, MAKEINTRESOURCE(IDR_ACCELERATORS));
-    ShowWindow(hwnd, nCmdShow);
+    ShowWindow(hwnd, g_startMaximized && hPrevInstance == 0 ? SW_SHOWMAXIMIZED : nCmdShow);
     UpdateWindow(hwnd);
     return TRUE;
 }
@@ -77,7 +77,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
     if (!InitInstance(hPrevInstance, hInstance, nCmdShow)) return 0;
     const char* line = lpCmdLine != nullptr ? lpCmdLine : "";
     ParseCommandLine(line);
-    if (std::strlen(line) > 2) PostMessage(g_hwndMain, WM_COMMAND, IDM_RUN, 0);
+    if (std::strlen(line) > 2) {
+        g_flicChosen = 1;
+        PostMessage(g_hwndMain, WM_COMMAND, IDM_RUN, 0);
+    }
     ApplyStartOptions();
     if (g_topMost) {
         g_topMost = 0;

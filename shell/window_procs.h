@@ -11,8 +11,9 @@ void ToggleCaption(HWND hwnd);  // WM_LBUTTONDBLCLK; in full screen it leaves fu
 void ToggleFullScreen(HWND hwnd);
 void FileDropped(HWND hwnd, HDROP drop);  // WM_DROPFILES: plays the first file dropped
 void PlaybackEnded(HWND hwnd);  // after PlayFlic: posts the close asked for during playback
-// Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes).
-void PlayFileNext(HWND hwnd, const char* path);
+// Stops what plays, if anything, and then plays `path` (of at most kPathSize bytes). `chosen`:
+// the user picked it (it goes into Recent Files), rather than reached it by browsing.
+void PlayFileNext(HWND hwnd, const char* path, bool chosen);
 void PlayPendingFile(HWND hwnd);  // after PlayFlic: starts the file PlayFileNext chose
 // Next File (step 1) and Previous File (-1): the neighbouring FLIC file of the folder.
 void StepFolder(HWND hwnd, int step);
@@ -21,7 +22,8 @@ void PlayRecentFile(HWND hwnd, int index);  // an item of Recent Files, as Next 
 // Whether the file opens as a FLIC, tried on a player of its own so that the one on show keeps
 // its picture and sizes.
 bool IsFlic(const char* path);
-void NotAFlic(HWND hwnd);
+// The "Not a Flic file" box, naming the file and why it is none.
+void NotAFlic(HWND hwnd, const char* path);
 // File > Export as: asks for a file name, then writes one pass of the animation at the window's
 // width as an animated GIF, or a lossless animated WebP for a name ending in .webp, with a
 // progress dialog that can cancel it.
@@ -34,7 +36,7 @@ void ExportName(const char* flic, const char* ending, char* folder, char* file);
 // size the window draws it, into a PNG file the save dialog names.
 void SaveFrame(HWND hwnd, bool drawnSize);
 // Edit > Copy Frame: the frame shown, at the animation's own size, on the clipboard.
-void CopyFrame(HWND hwnd);  // the box for a file that cannot be opened or is not a FLIC
+void CopyFrame(HWND hwnd);
 LRESULT Navigate(HWND hwnd, WPARAM id);  // the step, speed and Play Once commands
 void ShowNavigationChecks(HWND hwnd);  // Play Once and the rate in effect, checked
 LRESULT SoundCommand(HWND hwnd, WPARAM id);  // Mute, volume down and up

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <deque>
 
@@ -113,7 +114,9 @@ void MprisBridge::Impl::Run() {
     mpris::Request request = waiting.front();
     waiting.pop_front();
     mpris::PlayerView view = link.view();
-    if (mpris::Controls(request.method)) {
+    if (request.method == "OpenUri") {
+        if (link.open) link.open(QFile::encodeName(request.value.toString()).toStdString());
+    } else if (mpris::Controls(request.method)) {
         if (auto command = mpris::CommandFor(request.method, view)) link.post(*command);
     } else if (auto order = mpris::OrderFor(request, view)) {
         link.order(*order);

@@ -4,7 +4,8 @@
 //
 // Play, Pause, PlayPause, Stop, Next and Previous post the menu commands to the main window;
 // Seek, SetPosition and writing Rate or LoopStatus ask the player for a frame, a rate or Play
-// Once (Seeked follows a seek, and a step while paused); the others do nothing. PlaybackStatus, Metadata, CanGoNext and CanGoPrevious follow the player, looked at each time the program is
+// Once (Seeked follows a seek, and a step while paused); OpenUri hands a file:// URI's file to
+// the player (other schemes: NotSupported); the others do nothing. PlaybackStatus, Metadata, CanGoNext and CanGoPrevious follow the player, looked at each time the program is
 // about to sleep, and changes are announced with PropertiesChanged.
 #pragma once
 
@@ -22,6 +23,7 @@ struct MprisLink {
     std::function<void(mpris::Command)>
         post;  // posts the menu command; called from the message loop
     std::function<void(const mpris::Order&)> order;  // likewise, a frame, a rate or Play Once
+    std::function<void(const std::string&)> open;  // likewise, a local file to play (OpenUri)
 };
 
 class MprisBridge {

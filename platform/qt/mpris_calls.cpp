@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QStringList>
+#include <QUrl>
 
 namespace qtbackend::mpris {
 namespace {
@@ -155,6 +156,13 @@ QDBusMessage Answer(const QDBusMessage& call, const Context& context) {
     const QList<QVariant> args = call.arguments();
     if (Controls(call.member())) context.queue({call.member(), {}});
     if (call.member() == "Seek") context.queue({"Seek", args.at(0)});
+    if (call.member() == "OpenUri") {
+        // Local files only, as SupportedUriSchemes says; the player refuses one as Open does.
+        QUrl url(args.at(0).toString(), QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+            return call.createErrorReply(QDBusError::NotSupported, "only file:// URIs can be opened");
+        context.queue({"OpenUri", url.toLocalFile()});
+    }
     // A position for another track than the current one is stale, and is dropped.
     if (call.member() == "SetPosition" && args.at(0).value<QDBusObjectPath>().path() == context.track.TrackId() &&
         !context.track.TrackId().isEmpty())

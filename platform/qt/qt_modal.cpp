@@ -1,8 +1,14 @@
 // Message boxes, the open- and save-file dialogs and the help window. Each is shown without exec():
 // user/ runs the program's own message loop until the session is done.
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include "platform/qt/file_dialog_view.h"
 #include "platform/qt/qt_backend.h"
@@ -11,9 +17,40 @@ namespace qtbackend {
 namespace {
 
 void ShowModal(QWidget* widget, QWidget* owner) {
-    widget->setWindowFlags(kDialogFlags);
+    // Set once: setting the flags again would make a new native window and lose its place.
+    if (widget->windowFlags() != kDialogFlags) widget->setWindowFlags(kDialogFlags);
     widget->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     widget->show();
+}
+
+// The window manager cuts a title that does not fit between the icon and the buttons ("** ... **"),
+// so the box is made wide enough for its caption: the caption's width in a bold face, with room
+// for the title bar's icon and three buttons.
+void WidenForTitle(QMessageBox* box, const QString& caption) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    int wanted = QFontMetrics(bold).horizontalAdvance(caption) * 3 / 2 + 160;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+// Centred on the owner once it is on the screen, else on the screen: a window manager left to
+// itself puts a box of a window not yet mapped at the screen's corner.
+void Centre(QWidget* box, QWidget* owner, const platform::FrameInsets& frame) {
+    if (!box->isVisible()) box->adjustSize();
+    QWidget* top = owner != nullptr ? owner->window() : nullptr;
+    QRect area;
+    if (top != nullptr && top->isVisible() && top->windowHandle() != nullptr && top->windowHandle()->isExposed()) {
+        area = top->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
+    }
+    // The manager's frame goes round the box: the whole is what is centred.
+    int width = box->width() + frame.left + frame.right, height = box->height() + frame.top + frame.bottom;
+    box->move(area.center() - QPoint(width / 2, height / 2) + QPoint(1, 1));
 }
 
 }  // namespace
@@ -29,7 +66,12 @@ void QtBackend::OpenMessageBox(platform::ModalSession& session, HWND owner, cons
         session.result = IDOK;
     });
     modals_[&session] = box;
+    WidenForTitle(box, QString::fromStdString(caption));
+    box->setWindowFlags(kDialogFlags);
+    Centre(box, parent, frameExtents_);
     ShowModal(box, parent);
+    // A message box settles its size as it is shown: centred again at that size.
+    Centre(box, parent, frameExtents_);
 }
 
 void QtBackend::OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) {

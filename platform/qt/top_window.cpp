@@ -235,8 +235,15 @@ void TopWindow::resizeEvent(QResizeEvent* event) {
 
 void TopWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && hwnd_ != 0)
-        platform::input::ZoomChanged(hwnd_, isMaximized());
+    if (event->type() == QEvent::WindowStateChange && hwnd_ != 0) {
+        // The manager may have resized the window before saying it is maximised: Qt's normal
+        // geometry is the place it goes back to.
+        QRect normal = normalGeometry();
+        platform::FrameInsets e = FrameExtents();
+        RECT back{static_cast<std::int16_t>(normal.left() - e.left), static_cast<std::int16_t>(normal.top() - e.top),
+                  static_cast<std::int16_t>(normal.right() + 1 + e.right), static_cast<std::int16_t>(normal.bottom() + 1 + e.bottom)};
+        platform::input::ZoomChanged(hwnd_, isMaximized(), normal.isValid() && !normal.isEmpty() ? &back : nullptr);
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && hwnd_ != 0) {
         HWND hwnd = hwnd_;
         backend_.Defer([hwnd] { platform::input::Activated(hwnd); });

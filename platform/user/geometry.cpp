@@ -10,6 +10,7 @@ using platform::WindowChange;
 
 void SetRect(Window& window, const RECT& rect) {
     window.placeBySystem = false;
+    if (!window.zoomed) window.normalRect = rect;
     if (user_geometry::SameRect(window.rect, rect)) return;
     window.rect = rect;
     user_internal::Relayout(window);
@@ -69,6 +70,14 @@ void GetClientRect(HWND hwnd, RECT* rect) {
     const Window* window = platform::FindWindow(hwnd);
     if (window != nullptr && rect != nullptr)
         *rect = user_geometry::RectOf(0, 0, window->surface.width, window->surface.height);
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+    const Window* window = platform::FindWindow(hwnd);
+    if (window == nullptr || placement == nullptr) return FALSE;
+    *placement = WINDOWPLACEMENT{sizeof(WINDOWPLACEMENT), 0, static_cast<UINT>(window->zoomed ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL),
+                                 POINT{}, POINT{}, window->zoomed ? window->normalRect : window->rect};
+    return TRUE;
 }
 
 void ClientToScreen(HWND hwnd, POINT* point) {

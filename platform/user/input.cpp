@@ -66,11 +66,15 @@ void GeometryChanged(HWND hwnd, const RECT& windowRect) {
     if (window == nullptr) return;
     window->placeBySystem = false;
     window->rect = windowRect;
+    if (!window->zoomed) window->normalRect = windowRect;
     user_internal::Relayout(*window);
 }
 
-void ZoomChanged(HWND hwnd, bool zoomed) {
-    if (Window* window = user_internal::FindMutable(hwnd)) window->zoomed = zoomed;
+void ZoomChanged(HWND hwnd, bool zoomed, const RECT* normal) {
+    Window* window = user_internal::FindMutable(hwnd);
+    if (window == nullptr) return;
+    window->zoomed = zoomed;
+    if (zoomed && normal != nullptr) window->normalRect = *normal;
 }
 
 void Activated(HWND hwnd) {

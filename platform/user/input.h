@@ -31,7 +31,9 @@ void Exposed(HWND hwnd, const RECT& clientRect);  // invalidates, erasing
 // The window was moved or resized by the user or the system, or its frame became known:
 // `windowRect` is where the whole window now is. A new client size invalidates it all.
 void GeometryChanged(HWND hwnd, const RECT& windowRect);
-void ZoomChanged(HWND hwnd, bool zoomed);  // maximised or no longer
+// Maximised or no longer; `normal`: the window rectangle it goes back to, when the backend knows
+// it (the manager may have resized the window before telling of the new state).
+void ZoomChanged(HWND hwnd, bool zoomed, const RECT* normal = nullptr);
 // Which of Shift, Ctrl and Alt were held as a key went down or up.
 struct KeyModifiers {
     bool shift = false;

@@ -110,6 +110,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 void GetWindowRect(HWND hwnd, RECT* rect);  // the whole window in screen coordinates
 void GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, client width, client height)
 BOOL IsZoomed(HWND hwnd);  // maximised
+// Where a window is and how it is shown: SW_SHOWMAXIMIZED or SW_SHOWNORMAL in showCmd, and in
+// rcNormalPosition the window rectangle it has when not maximised (its rectangle now when it is
+// not). The minimised and maximised positions are not kept (0).
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 void ClientToScreen(HWND hwnd, POINT* point);  // client coordinates to screen coordinates
 // SM_CXSCREEN and SM_CYSCREEN: the screen's size in pixels; 0 for other indices.
 inline constexpr int SM_CXSCREEN = 0;

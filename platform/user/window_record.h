@@ -38,6 +38,7 @@ struct Window {
     bool visible = false;
     bool topmost = false;
     bool zoomed = false;  // maximised by the user through the window manager
+    RECT normalRect{};  // the rectangle it has when not maximised
     bool enabled = true;  // a modal window above it takes its input
     bool acceptsFiles = false;  // DragAcceptFiles
     bool placeBySystem = false;  // created at CW_USEDEFAULT: the backend chooses the place

@@ -64,6 +64,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     window.menu = menu;
     window.placeBySystem = x == CW_USEDEFAULT;
     window.rect = InitialRect(x, y, width, height);
+    window.normalRect = window.rect;
     user_internal::Relayout(window);
     platform::CurrentBackend().WindowCreated(window);
 

@@ -120,6 +120,18 @@ TEST_F(MprisOnBus, MetadataShowsTheFileItsSizeAndFrames) {
     EXPECT_EQ(Metadata(Ctl({"metadata"}).out)["zoetrix:frames"], "7");
 }
 
+// A local file's URI plays that file, as a file chosen with Open does; other schemes are refused.
+TEST_F(MprisOnBus, OpenUriPlaysALocalFileAndRefusesOtherSchemes) {
+    Player player(ZOETRIX_APP, dir_.path(), {}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Stopped"));
+    Result other = Ctl({"open", "http://example.org/a.flc"});
+    EXPECT_NE(other.code + other.err.size(), 0u) << "an http URI was taken";
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_EQ(Ctl({"open", QUrl::fromLocalFile(flic_).toString(QUrl::FullyEncoded)}).code, 0);
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    EXPECT_EQ(Metadata(Ctl({"metadata"}).out)["xesam:title"], "clip#1.flc");
+}
+
 // playerctl --follow prints a new status only when the player announces a change.
 TEST_F(MprisOnBus, ChangesAreAnnounced) {
     Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());

@@ -197,6 +197,19 @@ TEST_F(RetainedFrameTest, FollowsTheClientAsPlaybackWouldDrawIt) {
     }
 }
 
+// Kept at less than 1:1, the frame lacks animation pixels: growing the window again decodes it
+// anew rather than enlarging what it kept.
+TEST_F(RetainedFrameTest, GrowingAfterAShrunkPlaybackDecodesTheFrameAgain) {
+    std::vector<BYTE> large = PlayedAt(133, 133);
+    std::vector<BYTE> small = PlayedAt(17, 200);
+    SizeClient(133, 133);
+    FitRetainedFrame(hwnd);
+    EXPECT_TRUE(Block() == large);
+    SizeClient(17, 200);
+    FitRetainedFrame(hwnd);
+    EXPECT_TRUE(Block() == small);
+}
+
 // A file that fails to open afterwards leaves the retained frame and its animation's shape.
 TEST_F(RetainedFrameTest, ALaterFileThatFailsToOpenChangesNothing) {
     std::vector<BYTE> wide = PlayedAt(200, 125);

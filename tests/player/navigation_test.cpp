@@ -82,8 +82,9 @@ TEST_F(NavigationTest, ASeekWhilePausedHoldsItsFrameAndPlayingGoesOnFromIt) {
     // as later passes do: the ring frame, the quiet read past it, a period, frame 1 again.
     std::vector<Shown> expected = {{0, 1000}, {1, 1100}, {5, 1500}, {6, 1500}, {1, 1600}, {2, 1700}, {3, 1800}};
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Zoetrix - nav.flc - 4/5", "Zoetrix - nav.flc - 5/5", "Zoetrix"}));
-    EXPECT_EQ(Caption(), "Zoetrix");
+    EXPECT_EQ(captions, (std::vector<std::string>{"Zoetrix - nav.flc - 4/5", "Zoetrix - nav.flc - 5/5", "Zoetrix - nav.flc"}));
+    // Stopped after frame 3: the frame kept on screen.
+    EXPECT_EQ(Caption(), "Zoetrix - nav.flc - 4/5");
     EXPECT_EQ(g_seekTo, -1);
 }
 

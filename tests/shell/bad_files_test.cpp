@@ -1,5 +1,6 @@
 // Files that cannot be played, named on the command line or picked with Open: a box says so,
 // the window stays usable, and nothing reports the file as loaded until one really opens.
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -28,6 +29,10 @@ protected:
     // Each kind of file that is no animation, by name, written to the working directory.
     std::string Write(const std::string& kind) {
         std::filesystem::path path = WorkDir() / (kind + ".flc");
+        if (kind == "folder") {
+            std::filesystem::create_directory(path);
+            return path.string();
+        }
         std::ofstream out(path, std::ios::binary);
         if (kind == "text") out << "not an animation at all\n";
         if (kind == "random") {
@@ -38,10 +43,23 @@ protected:
         if (kind == "missing") std::filesystem::remove(path);
         return path.string();
     }
-    void ExpectOneBox() {
+    // The reason the box gives after its first line, worked out by hand from each kind's bytes.
+    static std::string Reason(const std::string& kind, const std::string& path) {
+        if (kind == "missing") return path + ": No such file";
+        if (kind == "folder") return path + ": a folder, not a Flic file";
+        if (kind == "text") return path + " is not a Flic file: 24 bytes, shorter than the 128-byte header";
+        if (kind == "empty") return path + " is not a Flic file: 0 bytes, shorter than the 128-byte header";
+        std::ifstream in(path, std::ios::binary);
+        char head[6] = {};
+        in.read(head, sizeof head);
+        char magic[8];
+        std::snprintf(magic, sizeof magic, "0x%04X", static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8);
+        return path + " is not a Flic file: its magic is " + magic + ", not 0xAF11 (FLI) or 0xAF12 (FLC)";
+    }
+    void ExpectOneBox(const std::string& reason) {
         ASSERT_EQ(backend().messageBoxes.size(), 1u);
         const auto& box = backend().messageBoxes[0];
-        EXPECT_EQ(box.text, "Not a Flic file");
+        EXPECT_EQ(box.text, "Not a Flic file\n" + reason);
         EXPECT_EQ(box.caption, "** Error **");
         EXPECT_EQ(box.flags, MB_ICONSTOP);
         EXPECT_EQ(box.owner, g_hwndMain);
@@ -60,7 +78,7 @@ TEST_P(BadFileKinds, OnTheCommandLineGetsTheBoxAndNoSize) {
     });
     CloseAt(1200);
     RunWinMain(path.c_str());
-    ExpectOneBox();
+    ExpectOneBox(Reason(GetParam(), path));
     EXPECT_EQ(asked, (Size{0, 0}));
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(Timeline().empty());
@@ -73,12 +91,12 @@ TEST_P(BadFileKinds, PickedWithOpenGetsTheBoxAndLeavesTheFileBefore) {
     MenuAt(1100, IDM_OPEN);
     CloseAt(1200);
     RunWinMain("");
-    ExpectOneBox();
+    ExpectOneBox(Reason(GetParam(), path));
     EXPECT_STREQ(g_flicPath, "clown.fli");
     EXPECT_EQ(g_flicLoaded, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFileKinds, ::testing::Values("missing", "text", "random", "empty"),
+INSTANTIATE_TEST_SUITE_P(Files, BadFileKinds, ::testing::Values("missing", "text", "random", "empty", "folder"),
                          [](const auto& info) { return std::string(info.param); });
 
 // After a refusal the window still answers: Open takes a real file, Run plays it, and its size is
@@ -99,12 +117,14 @@ TEST_F(BadFileTest, TheWindowStaysUsableAndARealFileLoadsAfterwards) {
     backend().At(1400, [&] { afterRun = AskedSize(); });
     CloseAt(1450);
     RunWinMain(bad.c_str());
-    ExpectOneBox();
+    ExpectOneBox(Reason("random", bad));
     EXPECT_TRUE(loadedAfterOpen);
-    EXPECT_EQ(beforeRun, (Size{0, 0}));
+    // Open shows the file's first frame at once, with its size.
+    EXPECT_EQ(beforeRun, (Size{24, 12}));
     EXPECT_EQ(afterRun, (Size{24, 12}));
-    ASSERT_FALSE(Timeline().empty());
-    EXPECT_EQ(Timeline().front(), (Shown{0, 1200}));
+    ASSERT_GE(Timeline().size(), 2u);
+    EXPECT_EQ(Timeline()[0], (Shown{0, 1100}));
+    EXPECT_EQ(Timeline()[1], (Shown{0, 1200}));
 }
 
 // A file that played once and then went away: Run says so and the old sizes are not reported.
@@ -125,7 +145,7 @@ TEST_F(BadFileTest, AFileGoneSincePlayingIsRefusedAndItsSizeForgotten) {
     });
     CloseAt(1550);
     RunWinMain("anim.flc");
-    ExpectOneBox();
+    ExpectOneBox("anim.flc: No such file");
     EXPECT_EQ(during, (Size{24, 12}));
     EXPECT_EQ(after, (Size{0, 0}));
     EXPECT_FALSE(loaded);

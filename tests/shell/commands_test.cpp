@@ -1,4 +1,6 @@
 // The menu commands of the main window, and closing it, against the frames playback shows.
+#include <filesystem>
+
 #include "platform/kernel/kernel_testing.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -38,7 +40,8 @@ TEST_F(CommandsTest, OpenDuringPlaybackIsRefusedWithABox) {
 }
 
 TEST_F(CommandsTest, OpenWhenIdleTakesTheChosenFileWithoutPlayingIt) {
-    std::string chosen = WriteAnimation("chosen.flc", 3, 100);
+    std::filesystem::create_directory(WorkDir() / "sub");
+    std::string chosen = WriteAnimation("sub/chosen.flc", 3, 100);
     backend().fileAnswers.push_back({chosen, 0});
     LRESULT result = -1;
     backend().At(1100, [&result] { result = SendMessage(g_hwndMain, WM_COMMAND, IDM_OPEN, 0); });
@@ -58,8 +61,11 @@ TEST_F(CommandsTest, OpenWhenIdleTakesTheChosenFileWithoutPlayingIt) {
     EXPECT_EQ(request.initialDir, WorkDir().string());
     EXPECT_EQ(request.flags, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     EXPECT_EQ(backend().fileDialogs[1].initialName, chosen);
+    // Once a file is chosen the dialog starts in its folder.
+    EXPECT_EQ(backend().fileDialogs[1].initialDir, std::filesystem::path(chosen).parent_path().string());
     EXPECT_EQ(afterCancel, chosen);
-    EXPECT_TRUE(Timeline().empty());
+    // Its first frame shows at once, and nothing plays.
+    EXPECT_EQ(Timeline(), (std::vector<Shown>{{0, 1100}}));
     EXPECT_TRUE(backend().messageBoxes.empty());
 }
 

@@ -521,7 +521,8 @@ close_with ctrl+q
 
 step="next file and recent files"
 # PgDn and PgUp walk the folder by name (c9 before c10, round past the text file named like an
-# animation); File > Recent Files lists what played, and plays what is chosen from it.
+# animation); File > Recent Files lists what the user chose (not what browsing reached), and
+# plays what is chosen from it.
 mkdir "$work/browse"
 seed=1
 for name in a b c9 c10; do
@@ -551,13 +552,12 @@ xdotool key alt+f
 sleep 0.3
 xdotool key r
 sleep 0.3
-xdotool key 3  # c10, a, c9, b: the third
-shows c9
+xdotool key 1  # b, the file the command line gave: the only one chosen
+shows b
 expect_geometry "$x $y $w $h"
 close_with ctrl+q
 recent=$(sed -n '/^\[Recent\]/,/^\[/p' zoetrix.ini | grep '^File')
-[ "$recent" = "$(printf 'File%d=%s\n' 1 "$work/browse/c9.flc" 2 "$work/browse/c10.flc" 3 "$work/browse/a.flc" \
-  4 "$work/browse/b.flc")" ] || fail "[Recent] holds: $recent"
+[ "$recent" = "File1=$work/browse/b.flc" ] || fail "[Recent] holds: $recent"
 expect_ini 120 90 322 244 1 0
 
 step="export as gif"
@@ -605,7 +605,57 @@ shows 39
 xdotool key Right
 shows 0
 xdotool key Return
-eventually caption_is Zoetrix || fail "playing again, the caption still names a frame"
+eventually caption_is "Zoetrix - steps.flc" || fail "playing again, the caption does not name the file alone"
+close_with ctrl+q
+
+step="colour cycling, paused and stopped"
+# Frames that change only colours: paused, the window shows the frame its caption names; resized
+# while paused or stopped (smaller than the animation, then larger), it shows that frame exactly
+# at the new width, as the tool exports it.
+"$flicgen" --frames 30 --width 160 --height 100 --speed 40 --palette-effect cycle cycle.flc >/dev/null
+start_placed cycle.flc
+named_frame() {  # the frame the caption names, from 0
+  local k
+  k=$(xdotool getwindowname "$(window)" | sed -n 's/^Zoetrix - cycle\.flc - \([0-9]*\)\/30$/\1/p')
+  [ -n "$k" ] && echo $((k - 1))
+}
+shows_named() {  # shows_named WIDTH: the window shows the named frame at WIDTH
+  local k result
+  k=$(named_frame) || fail "the caption names no frame: '$(xdotool getwindowname "$(window)")'"
+  rm -rf cycleframes
+  "$tool" export cycle.flc --out cycleframes --width "$1" --format png --frames $((k + 1)) >/dev/null
+  for _ in $(seq 10); do
+    import -window "$(window)" cycle.png
+    result=$(compare -metric AE -subimage-search cycle.png "$(printf 'cycleframes/frame-%05d.png' "$k")" null: 2>&1 || true)
+    [ "${result%% *}" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "at width $1 the window does not show frame $k ($result)"
+}
+resize_to() {  # resize_to W H: the window's inside, menu bar included
+  xdotool windowsize "$(window)" "$1" "$2"
+  eventually sh -c "[ \"\$(xwininfo -id $(window) | awk '/Width:/{print \$NF}')\" = $1 ]" || fail "no resize to $1"
+  sleep 0.3
+}
+for pause_at in 0.3 0.7; do
+  xdotool key space
+  eventually named_frame >/dev/null || fail "paused, the caption names no frame"
+  shows_named "$w"
+  xdotool key space
+  sleep "$pause_at"
+done
+xdotool key space
+eventually named_frame >/dev/null || fail "paused, the caption names no frame"
+resize_to 100 200
+shows_named 100
+resize_to 480 480
+shows_named 480
+xdotool key Escape  # stopped: the frame stays, named
+sleep 0.5
+resize_to 100 200
+shows_named 100
+resize_to 400 400
+shows_named 400
 close_with ctrl+q
 
 step="save and copy the frame"

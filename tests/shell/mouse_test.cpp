@@ -42,7 +42,7 @@ TEST_F(MouseTest, TheWheelStepsAFrameANotch) {
     RunWinMain("a.flc");
     const std::vector<std::string> want{"Zoetrix - a.flc - 1/5", "Zoetrix - a.flc - 2/5", "Zoetrix - a.flc - 4/5",
                                         "Zoetrix - a.flc - 3/5", "Zoetrix - a.flc - 3/5", "Zoetrix - a.flc - 2/5",
-                                        "Zoetrix"};
+                                        "Zoetrix - a.flc"};
     EXPECT_EQ(captions, want);
 }
 

@@ -48,7 +48,7 @@ TEST_F(NavigationTest, AStepWithNothingPlayingOpensTheFilePausedAtItsFirstFrame)
     CloseAt(1460);
     RunWinMain("");
     EXPECT_EQ(captions, (std::vector<std::string>{"Zoetrix", "Zoetrix - clown.fli - 1/3", "Zoetrix - clown.fli - 3/3",
-                                                  "Zoetrix - clown.fli - 2/3", "Zoetrix"}));
+                                                  "Zoetrix - clown.fli - 2/3", "Zoetrix - clown.fli"}));
     // Attach's frame 0; going to the last frame decodes frames 1 and 2 once, and the later steps
     // put back the copies kept of them (a pass this short asks for a copy of every frame);
     // resumed, playing goes on from frame 1.

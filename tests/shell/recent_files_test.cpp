@@ -27,37 +27,45 @@ protected:
     std::vector<std::vector<std::string>> menus;
 };
 
-TEST_F(RecentFilesTest, FilesPlayedComeFirstOnceAndAreKeptWithTheOtherSettings) {
+// Files the user chose (the command line, Recent Files itself) come first, once; files reached
+// by browsing the folder are not put there, so a browse pushes nothing out.
+TEST_F(RecentFilesTest, FilesChosenComeFirstOnceAndBrowsingAddsNone) {
     for (const char* name : {"a.flc", "b.flc", "c.flc"}) WriteAnimation(name, 3, 100);
-    WriteIni("; mine\n[Position]\nX=10\n[Recent]\nNote=kept\n[Other]\nk=v\n");
+    WriteIni("; mine\n[Position]\nX=10\n[Recent]\nNote=kept\nFile1=" + Dir() + "c.flc\n[Other]\nk=v\n");
     MenuAt(1150, IDM_NEXTFILE);   // b
     MenuAt(1450, IDM_NEXTFILE);   // c
     MenuAt(1750, IDM_PREVFILE);   // b again
     OpenMenuAt(2000);
+    MenuAt(2010, IDM_RECENTFILE + 1);  // c, chosen from the list: it comes first
+    MenuAt(2300, IDM_NEXTFILE);   // a, wrapping round
+    OpenMenuAt(2600);
     std::string ini;
-    backend().At(2000, [this, &ini] { ini = ReadIni(); });
-    CloseAt(2050);
+    backend().At(2600, [this, &ini] { ini = ReadIni(); });
+    CloseAt(2650);
     RunWinMain("a.flc");
-    ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0], (std::vector<std::string>{"&1 " + Dir() + "b.flc=40111", "&2 " + Dir() + "c.flc=40112",
-                                                  "&3 " + Dir() + "a.flc=40113"}));
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"&1 " + Dir() + "a.flc=40111", "&2 " + Dir() + "c.flc=40112"}));
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"&1 " + Dir() + "c.flc=40111", "&2 " + Dir() + "a.flc=40112"}));
+    EXPECT_EQ(std::string(g_flicPath), Dir() + "a.flc");
     EXPECT_EQ(ini.substr(0, ini.find("[Recent]")), "; mine\n[Position]\nX=10\n");
     std::string recent = ini.substr(ini.find("[Recent]"));
-    EXPECT_EQ(recent.substr(0, recent.find("[Other]")), "[Recent]\nNote=kept\nFile1=" + Dir() + "b.flc\nFile2=" +
-                                                             Dir() + "c.flc\nFile3=" + Dir() + "a.flc\n");
+    EXPECT_EQ(recent.substr(0, recent.find("[Other]")),
+              "[Recent]\nNote=kept\nFile1=" + Dir() + "c.flc\nFile2=" + Dir() + "a.flc\n");
     EXPECT_NE(ini.find("[Other]\nk=v\n"), std::string::npos);
 }
 
 TEST_F(RecentFilesTest, EightAreKeptTheOldestDroppingOff) {
+    std::string ini = "[Recent]\n";
     for (int i = 0; i < 10; ++i) WriteAnimation("take" + std::to_string(i) + ".flc", 3, 100);
-    for (int i = 0; i < 9; ++i) MenuAt(1150 + 300 * i, IDM_NEXTFILE);
-    OpenMenuAt(4000);
-    CloseAt(4050);
-    RunWinMain("take0.flc");
+    for (int i = 1; i <= 8; ++i) ini += "File" + std::to_string(i) + "=" + Dir() + "take" + std::to_string(i) + ".flc\n";
+    WriteIni(ini);
+    OpenMenuAt(1100);
+    CloseAt(1150);
+    RunWinMain("take9.flc");
     ASSERT_EQ(menus.size(), 1u);
     ASSERT_EQ(menus[0].size(), 8u);
     EXPECT_EQ(menus[0].front(), "&1 " + Dir() + "take9.flc=40111");
-    EXPECT_EQ(menus[0].back(), "&8 " + Dir() + "take2.flc=40118");
+    EXPECT_EQ(menus[0].back(), "&8 " + Dir() + "take7.flc=40118");
     EXPECT_EQ(GetPrivateProfileInt("Recent", "File9", 7, "zoetrix.ini"), 7u);
 }
 
@@ -108,9 +116,18 @@ TEST_F(RecentFilesTest, APathThatDoesNotFitIsNotStored) {
     WriteAnimation(folder + "/long.flc", 3, 100);
     WriteAnimation(folder + "/s.flc", 3, 100);
     ASSERT_EQ((WorkDir() / folder / "long.flc").string().size(), static_cast<std::size_t>(kPathSize + 1));
-    MenuAt(1150, IDM_NEXTFILE);  // s.flc: fits
-    CloseAt(1450);
+    std::string afterLong;
+    backend().At(1100, [&afterLong] {
+        char first[kPathSize + 1] = "";
+        GetPrivateProfileString("Recent", "File1", "", first, sizeof first, "zoetrix.ini");
+        afterLong = first;
+    });
+    MenuAt(1150, IDM_STOP);
+    backend().At(1400, [folder] { platform::input::FilesDropped(g_hwndMain, {folder + "/s.flc"}, POINT{5, 5}); });
+    CloseAt(1600);
     RunWinMain((folder + "/long.flc").c_str());
+    EXPECT_EQ(afterLong, "");
+    for (const auto& box : backend().messageBoxes) ADD_FAILURE() << box.text;
     EXPECT_EQ(std::string(g_flicPath), folder + "/s.flc");
     EXPECT_EQ(GetPrivateProfileInt("Recent", "File2", 7, "zoetrix.ini"), 7u);
     char first[kPathSize + 1] = "";

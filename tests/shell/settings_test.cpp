@@ -1,6 +1,7 @@
 // The settings file: where it is, what a run reads from it and what closing the window writes.
 #include <fstream>
 
+#include "platform/user/input.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
@@ -109,6 +110,47 @@ TEST_F(ShellTest, CaptionlessSaveReopensTheNormalWindowThenGoesCaptionless) {
     EXPECT_EQ(normal.clientWidth, 320);
     EXPECT_EQ(normal.clientHeight, 200);
     EXPECT_EQ(ReadIni(), first);  // the same again: the round trip is stable
+}
+
+// Closed maximised, the window keeps the place and size it goes back to, and opens maximised
+// next time; whether the manager resizes it before or after it says the window is maximised.
+TEST_F(ShellTest, AMaximisedCloseSavesTheNormalPlaceAndReopensMaximised) {
+    for (bool resizedFirst : {true, false}) {
+        SCOPED_TRACE(resizedFirst ? "resized, then maximised" : "maximised, then resized");
+        WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
+        backend().At(GetTickCount() + 50, [resizedFirst] {
+            RECT normal{100, 80, 428, 324};
+            if (resizedFirst) platform::input::GeometryChanged(g_hwndMain, RECT{0, 0, 1024, 768});
+            platform::input::ZoomChanged(g_hwndMain, true, resizedFirst ? &normal : nullptr);
+            if (!resizedFirst) platform::input::GeometryChanged(g_hwndMain, RECT{0, 0, 1024, 768});
+        });
+        CloseAt(GetTickCount() + 100);
+        RunWinMain("");
+        EXPECT_EQ(Key("Position", "X"), 100);
+        EXPECT_EQ(Key("Position", "Y"), 80);
+        EXPECT_EQ(Key("Position", "SizeX"), 328);
+        EXPECT_EQ(Key("Position", "SizeY"), 244);
+        EXPECT_EQ(Key("Position", "Maximized"), 1);
+
+        ForgetRun();
+        int zoomed = -1;
+        backend().At(GetTickCount() + 50, [&zoomed] { zoomed = IsZoomed(g_hwndMain); });
+        // Restored by the manager: closed normal, the key says so.
+        backend().At(GetTickCount() + 60, [] { platform::input::ZoomChanged(g_hwndMain, false); });
+        CloseAt(GetTickCount() + 100);
+        RunWinMain("");
+        EXPECT_EQ(zoomed, TRUE);
+        EXPECT_EQ(Key("Position", "Maximized"), 0);
+        ForgetRun();
+    }
+}
+
+// A file from before the key gets none while the window is closed normal.
+TEST_F(ShellTest, ANormalCloseAddsNoMaximizedKey) {
+    WriteIni("[Position]\nX=100\nY=80\nSizeX=328\nSizeY=244\n");
+    CloseAt(1100);
+    RunWinMain("");
+    EXPECT_EQ(ReadIni().find("Maximized"), std::string::npos);
 }
 
 TEST_F(ShellTest, SavingKeepsTheOtherLinesOfTheFile) {

@@ -103,7 +103,10 @@ TEST_P(RefusedDropTest, LeavesTheFileToPlayAsItWas) {
         EXPECT_TRUE(backend().messageBoxes.empty());
     } else {
         ASSERT_EQ(backend().messageBoxes.size(), 1u);
-        EXPECT_EQ(backend().messageBoxes[0].text, c.box);
+        // The box names the file where the text says FILE.
+        std::string text = c.box;
+        if (auto at = text.find("FILE"); at != std::string::npos) text.replace(at, 4, file);
+        EXPECT_EQ(backend().messageBoxes[0].text, text);
         EXPECT_EQ(backend().messageBoxes[0].caption, "** Error **");
         EXPECT_EQ(backend().messageBoxes[0].flags, MB_ICONSTOP);
     }
@@ -114,8 +117,9 @@ TEST_P(RefusedDropTest, LeavesTheFileToPlayAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedDropTest,
     ::testing::Values(RefusedDrop{"while_playing", true, "other.flc", "Must STOP Flic before loading"},
-                      RefusedDrop{"not_a_flic", false, "notes.txt", "Not a Flic file"},
-                      RefusedDrop{"missing", false, "gone.flc", "Not a Flic file"},
+                      RefusedDrop{"not_a_flic", false, "notes.txt",
+                                  "Not a Flic file\nFILE is not a Flic file: its magic is 0x6E61, not 0xAF11 (FLI) or 0xAF12 (FLC)"},
+                      RefusedDrop{"missing", false, "gone.flc", "Not a Flic file\nFILE: No such file"},
                       RefusedDrop{"name_too_long", false, "LONG", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
