@@ -105,6 +105,12 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
+    // The clipboard outlives the windows, as the desktop's does; the next test starts as a
+    // fresh program would, with nothing of this one's on it.
+    if (OpenClipboard(0)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
     backend_.Reset();
     DestroyAllWindows();
     UnregisterClass(kClassName, 0);
