@@ -40,7 +40,7 @@ void WhyNotAFlic(const char* path, char* why) {
         got = _lread(file, head, sizeof head);
         _lclose(file);
     }
-    if (file == HFILE_ERROR || got == HFILE_ERROR) {
+    if (file == HFILE_ERROR || got == static_cast<UINT>(HFILE_ERROR)) {
         int listed = ListedAs(path);
         wsprintf(why, listed < 0 ? "%s: No such file" : listed > 0 ? "%s: a folder, not a Flic file" : "%s: unreadable", path);
     } else if (got < sizeof head) {
