@@ -135,7 +135,7 @@ FlicMaking MakingOf(const FlicHeader& header);
 
 // A stamp of the header as a date and time. The fields are meant to hold an MS-DOS date (high
 // word) and time (low word); files whose value is no such date hold seconds since 1970 (UTC)
-// instead, as Animator Pro writes them.
+// instead, as many FLC files do.
 struct FlicDate {
     int year, month, day, hour, minute, second;
     bool utc;  // read as seconds since 1970
