@@ -12,14 +12,6 @@ protected:
     void WheelAt(DWORD tick, int delta) {
         backend().At(tick, [delta] { platform::input::WheelTurned(g_hwndMain, delta, 5, 5); });
     }
-    void CaptionAt(DWORD tick) {
-        backend().At(tick, [this] {
-            char text[256];
-            GetWindowText(g_hwndMain, text, sizeof text);
-            captions.push_back(text);
-        });
-    }
-    std::vector<std::string> captions;
 };
 
 TEST_F(MouseTest, TheWheelStepsAFrameANotch) {

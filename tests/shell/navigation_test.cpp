@@ -20,14 +20,6 @@ protected:
             platform::input::KeyUp(g_hwndMain, key, {});
         });
     }
-    void CaptionAt(DWORD tick) {
-        backend().At(tick, [this] {
-            char text[256];
-            GetWindowText(g_hwndMain, text, sizeof text);
-            captions.push_back(text);
-        });
-    }
-    std::vector<std::string> captions;
 };
 
 TEST_F(NavigationTest, AStepWithNothingPlayingOpensTheFilePausedAtItsFirstFrame) {

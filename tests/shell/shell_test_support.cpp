@@ -121,6 +121,14 @@ void ShellTest::TearDown() {
     platform::InstallBackend(previousBackend_);
 }
 
+void ShellTest::CaptionAt(DWORD tick) {
+    backend_.At(tick, [this] {
+        char text[256];
+        GetWindowText(g_hwndMain, text, sizeof text);
+        captions.push_back(text);
+    });
+}
+
 int ShellTest::RunWinMain(const char* commandLine, HINSTANCE previous) {
     std::string line = commandLine;
     return WinMain(1, previous, line.data(), SW_SHOWNORMAL);

@@ -70,6 +70,9 @@ protected:
     void CloseAt(DWORD tick);  // the frame's close button
     void ClickAt(DWORD tick);
     void DoubleClickAt(DWORD tick);
+    // The main window's caption at a tick, added to `captions`.
+    void CaptionAt(DWORD tick);
+    std::vector<std::string> captions;
 
     // An FLC of `frames` frames (red, blue, green, red, ...) and its ring frame (red),
     // `periodMs` apart, in the working directory.

@@ -60,14 +60,6 @@ protected:
         g_playOnce = g_rateShift = 0;
         ShellTest::TearDown();
     }
-    void CaptionAt(DWORD tick) {
-        backend().At(tick, [this] {
-            char text[256];
-            GetWindowText(g_hwndMain, text, sizeof text);
-            captions.push_back(text);
-        });
-    }
-    std::vector<std::string> captions;
 };
 
 TEST_F(StartOptionsRun, FramePausedOnceAndTheFileListInItsOrder) {
