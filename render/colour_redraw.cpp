@@ -24,6 +24,7 @@ void RedrawChangedColours(FrameBuffer& fb) {
     fb.changedColours = {};
     // A hi-colour picture holds colours, not indices: a palette chunk changes nothing of it.
     if (fb.hdc == 0 || fb.colorUse != DIB_RGB_COLORS || fb.HiColour() || !fb.Attached()) return;
+    DrawWeight weight(fb);  // finding what to draw is drawing too: a seek does neither
     std::array<bool, 256> used{};
     for (int i = 0; i < 256; ++i) used[static_cast<std::size_t>(i)] = (changed[static_cast<std::size_t>(i) / 64] >> (i % 64)) & 1;
     int top = -1, bottom = -1, left = fb.bufWidth, right = -1;
