@@ -118,6 +118,8 @@ void FollowCaption(const Stage& stage) {
 bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     // What the caption says and a frame asked for before playback began do not wait for input.
     FollowCaption(stage);
+    // The display follows the frame just drawn before the window repaints: one repaint for both.
+    FollowOverlay(stage.hwnd);
     waitMs = OverlayWait(waitMs);
     if (waitMs != 0 && g_seekTo < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
