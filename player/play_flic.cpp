@@ -7,6 +7,7 @@ std::int16_t g_paused = 0;
 std::int16_t g_stopRequest = 0;
 HGLOBAL g_hFrameDib = 0;
 HACCEL g_hAccel = 0;
+void (*g_followShown)() = nullptr;
 
 namespace {
 
@@ -132,6 +133,7 @@ bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     SoundFollow();
     FollowCaption(stage);
     FollowOverlay(stage.hwnd);
+    if (g_followShown != nullptr) g_followShown();
     return seeked;
 }
 
