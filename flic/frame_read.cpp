@@ -147,6 +147,7 @@ int FlicFrame::DecodeChunks(FlicPlayer& player, ByteView data) {
     std::size_t pos = 0;
     int decoded = 0;
     player.changedColours = {};
+    HoldDraws(player);
     for (int i = 0; i < hdr.chunks && decoded < kMaxDecodedChunksPerFrame; ++i) {
         if (data.size - pos < static_cast<std::size_t>(kChunkHeaderSize)) break;
         ChunkHeader chunk = ParseChunkHeader(data.data + pos);

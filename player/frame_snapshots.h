@@ -54,6 +54,11 @@ public:
     // exact frames where the seek bound asks for one are copied.
     void Shown(const FlicPlayer& player, bool exact, DWORD costUs = kUnweighed);
     static constexpr DWORD kUnweighed = 0xFFFFFFFF;
+    // Whether frame n still wants weighing: each is weighed once, as reading the processor clock
+    // costs about as much as decoding a small frame.
+    bool Unweighed(int n) const {
+        return n >= 0 && static_cast<std::size_t>(n) < costs_.size() && costs_[static_cast<std::size_t>(n)] == kUnweighed;
+    }
     // Whether the frame buffer holds curFrame exactly.
     bool Exact(const FlicPlayer& player) const { return exactFrame_ >= 0 && exactFrame_ == player.curFrame; }
     std::int16_t ExactFrame() const { return exactFrame_; }

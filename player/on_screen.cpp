@@ -19,6 +19,15 @@ bool OsdTimed() {
     return g_osdTiming;
 }
 
+// What the display's text was made from, so that a look with nothing changed formats nothing.
+struct OsdInputs {
+    int stops = -1, shown = -1, speed = -1, rateShift = 0;
+    bool paused = false, once = false;
+    bool operator==(const OsdInputs&) const = default;
+};
+OsdInputs g_osdMadeFrom;
+char g_osdLine[96] = "";
+
 void Clock(char* out, std::size_t size, long long ms) {
     long long cs = ms / 10;
     std::snprintf(out, size, "%lld:%02lld.%02lld", cs / 6000, cs / 100 % 60, cs % 100);
@@ -61,7 +70,13 @@ void FollowOverlay(HWND hwnd) {
     const FlicPlayer& player = g_player;
     if (player.Attached()) {
         if (g_osdKept || OsdTimed()) {
-            OsdText(player, g_paused != 0, g_playOnce != 0, g_rateShift, overlay.text);
+            OsdInputs now{FrameStops(player), ShownFrame(player), static_cast<int>(player.header.speed), g_rateShift,
+                          g_paused != 0, g_playOnce != 0};
+            if (!(now == g_osdMadeFrom)) {
+                OsdText(player, now.paused, now.once, now.rateShift, g_osdLine);
+                g_osdMadeFrom = now;
+            }
+            std::memcpy(overlay.text, g_osdLine, sizeof overlay.text);
             overlay.textAt = POINT{static_cast<std::int16_t>(player.destRect.left + 8),
                                    static_cast<std::int16_t>(player.destRect.top + 8)};
         }

@@ -7,6 +7,7 @@ std::int16_t g_paused = 0;
 std::int16_t g_stopRequest = 0;
 HGLOBAL g_hFrameDib = 0;
 HACCEL g_hAccel = 0;
+void (*g_followShown)() = nullptr;
 
 namespace {
 
@@ -118,6 +119,8 @@ void FollowCaption(const Stage& stage) {
 bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     // What the caption says and a frame asked for before playback began do not wait for input.
     FollowCaption(stage);
+    // The display follows the frame just drawn before the window repaints: one repaint for both.
+    FollowOverlay(stage.hwnd);
     waitMs = OverlayWait(waitMs);
     if (waitMs != 0 && g_seekTo < 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
     MSG msg;
@@ -130,6 +133,7 @@ bool DispatchOne(const Stage& stage, DWORD waitMs, UINT look = PM_REMOVE) {
     SoundFollow();
     FollowCaption(stage);
     FollowOverlay(stage.hwnd);
+    if (g_followShown != nullptr) g_followShown();
     return seeked;
 }
 

@@ -74,6 +74,11 @@ void Advanced(FlicPlayer& player, DWORD costUs) {
 void FrameAdvanced(FlicPlayer& player) { Advanced(player, FrameSnapshots::kUnweighed); }
 
 void AdvanceFrame(FlicPlayer& player) {
+    if (!g_snapshots.Unweighed(player.curFrame + 1)) {
+        player.NextFrame();
+        Advanced(player, FrameSnapshots::kUnweighed);
+        return;
+    }
     DWORD start = GetWorkMicroseconds();
     player.NextFrame();
     Advanced(player, GetWorkMicroseconds() - start);
@@ -100,6 +105,11 @@ void ShowFrame(FlicPlayer& player, std::int16_t n) {
     while (player.curFrame < n) {
         player.curOffset = _llseek(player.hFile, 0, 1);
         ++player.curFrame;
+        if (!g_snapshots.Unweighed(player.curFrame)) {
+            player.frame.Read(player, true);
+            g_snapshots.Shown(player, true);
+            continue;
+        }
         DWORD start = GetWorkMicroseconds();
         player.frame.Read(player, true);
         g_snapshots.Shown(player, true, GetWorkMicroseconds() - start);

@@ -56,6 +56,16 @@ struct FrameBuffer {
     // RGB devices: the colour-table entries whose colour a palette chunk of the frame being
     // decoded changed, one bit each. The screen keeps the old colours until they are drawn again.
     std::array<std::uint64_t, 4> changedColours{};
+    // While a frame's chunks are decoded (HoldDraws), what the pixel chunks draw after a colour
+    // change is gathered here and drawn at the frame's end with the recoloured part, so that no
+    // pixel is converted twice. Display columns left ... right - 1, rows top ... bottom - 1.
+    struct DrawBox {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Empty() const { return right <= left || bottom <= top; }
+        void Add(int l, int t, int r, int b);
+    };
+    bool drawsHeld{};
+    mutable DrawBox heldDraw{};
 
     bool HiColour() const { return pixels != PixelFormat::Indexed; }
     // Bytes per frame buffer pixel: 1, or kHiColourPixelBytes for hi-colour files.
@@ -139,9 +149,13 @@ void DrawWholeFrame(const FrameBuffer& fb);
 // topRow ... topRow + height - 1; rows outside the frame buffer and empty sizes draw nothing.
 int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int height);
 
-// After a frame's chunks: draws again the part of the picture whose colours changed
-// (changedColours), which on an RGB device the pixel chunks did not already draw; then forgets
-// the changes. A palette device needs none of this: realising the palette recolours the screen.
+// Before a frame's chunks: from here on, a pixel chunk's drawing that follows a colour change
+// of the frame is held back (heldDraw) for RedrawChangedColours.
+void HoldDraws(FrameBuffer& fb);
+// After a frame's chunks: draws, in one call, the held drawing together with the part of the
+// picture whose colours changed (changedColours), which on an RGB device the pixel chunks did
+// not already draw; then forgets both. A palette device needs no recolouring: realising the
+// palette recolours the screen.
 void RedrawChangedColours(FrameBuffer& fb);
 // Marks entries first ... first + count - 1 of the colour table as changed where `colours`
 // (RGBQUAD entries for them) differs from it.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "render/frame_buffer.h"
 
 BYTE* DisplayRow(const FrameBuffer& fb, int r) {
@@ -6,13 +8,45 @@ BYTE* DisplayRow(const FrameBuffer& fb, int r) {
     return fb.lpBits + offset;
 }
 
+namespace {
+
+bool Holding(const FrameBuffer& fb) {
+    const auto& c = fb.changedColours;
+    return fb.drawsHeld && fb.hdc != 0 && (c[0] | c[1] | c[2] | c[3]) != 0;
+}
+
+}  // namespace
+
+void FrameBuffer::DrawBox::Add(int l, int t, int r, int b) {
+    if (r <= l || b <= t) return;
+    if (Empty()) {
+        *this = {l, t, r, b};
+        return;
+    }
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+}
+
 void DrawWholeFrame(const FrameBuffer& fb) {
+    if (Holding(fb)) {
+        fb.heldDraw.Add(0, 0, fb.bufWidth, fb.bufHeight);
+        return;
+    }
     SetDIBitsToDevice(fb.hdc, fb.destRect.left, fb.destRect.top, fb.bufWidth,
                       fb.bufHeight, 0, 0, 0, static_cast<UINT>(fb.bufHeight), fb.lpBits,
                       fb.lpbmi, static_cast<UINT>(fb.colorUse));
 }
 
 int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int height) {
+    if (Holding(fb)) {
+        int left = std::max(minCol, 0), right = std::min(minCol + width, static_cast<int>(fb.bufWidth));
+        int top = std::max(topRow, 0), bottom = std::min(topRow + height, static_cast<int>(fb.bufHeight));
+        if (right <= left || bottom <= top) return 0;
+        fb.heldDraw.Add(left, top, right, bottom);
+        return bottom - top;
+    }
     // The DIB is bottom-up: the source rectangle is named by its lowest row.
     int ySrc = fb.bufHeight - height - topRow;
     return SetDIBitsToDevice(fb.hdc, fb.destRect.left + minCol, fb.destRect.top + topRow,

@@ -41,6 +41,28 @@ inline void ConvertPixels(const BYTE* src, int n, std::uint32_t* out) {
     for (int i = 0; i < n; ++i) out[i] = HiColourPixelOf<F>(src + kEach * i);
 }
 
+// n copies of v from p, two pixels a store: runs are short, and a call to a fill costs more.
+inline void FillWords(std::uint32_t* p, int n, std::uint32_t v) {
+    std::uint64_t two = v | std::uint64_t{v} << 32;
+    int i = 0;
+    for (; i + 2 <= n; i += 2) std::memcpy(p + i, &two, 8);
+    if (i < n) p[i] = v;
+}
+
+// Copies display columns first ... end - 1 of animation line y's first display row into its
+// extra rows (clipped to the row; rows past the frame buffer are not written).
+inline void CopyToExtraRows(const FrameBuffer& fb, int y, int first, int end) {
+    int length = std::min<int>(end, fb.bufWidth) - first;
+    if (length <= 0) return;
+    int r = fb.rowStart[y];
+    const BYTE* row = DisplayRow(fb, r);
+    for (int k = 1; k < fb.rowRepeat[y]; ++k) {
+        BYTE* copy = DisplayRow(fb, r + k);
+        if (copy == nullptr) break;
+        hmemcpy(copy + 4 * first, row + 4 * first, 4L * length);
+    }
+}
+
 // The display row of one animation line.
 class HiColourRow {
 public:
@@ -82,7 +104,7 @@ private:
     void Span(int first, int end, std::uint32_t value) const {
         if (first < 0) first = 0;
         if (end > fb_.bufWidth) end = fb_.bufWidth;
-        if (first < end) std::fill(Words() + first, Words() + end, value);
+        if (first < end) FillWords(Words() + first, end - first, value);
     }
     // The row as pixels: rows start at whole multiples of 4 bytes from a heap block's start.
     std::uint32_t* Words() const { return reinterpret_cast<std::uint32_t*>(row_); }

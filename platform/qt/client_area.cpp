@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include <QApplication>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "platform/qt/overlay_text.h"
 #include "platform/qt/top_window.h"
 #include "platform/user/input.h"
 
@@ -67,6 +70,8 @@ ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
     setAcceptDrops(true);
 }
 
+ClientArea::~ClientArea() = default;
+
 void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
     QRect whole(0, 0, surface.width, surface.height);
     if (shown_ != whole.size()) {
@@ -106,35 +111,23 @@ QFont OverlayFont(const QWidget& widget) {
     return font;
 }
 
-constexpr int kTextPad = 4;
-
 }  // namespace
 
 void ClientArea::SetOverlay(const OVERLAY& overlay) {
     QRect before = textBox_ | barBox_;
-    QString text = QString::fromUtf8(overlay.text);
-    overlay_ = overlay;
-    // The text is laid out and drawn once when it changes, not at every repaint.
-    if (text != overlayText_ || textImage_.isNull() != text.isEmpty()) {
-        overlayText_ = text;
-        textImage_ = QImage();
-        if (!text.isEmpty()) {
-            static const QFont font = OverlayFont(*this);
-            QFontMetrics metrics(font);
-            QSize size = metrics.size(Qt::TextSingleLine, text) + QSize(2 * kTextPad, 2 * kTextPad);
-            textImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            textImage_.fill(QColor(0, 0, 0, 170));
-            QPainter p(&textImage_);
-            p.setFont(font);
-            p.setPen(Qt::white);
-            p.drawText(textImage_.rect().adjusted(kTextPad, kTextPad, -kTextPad, -kTextPad),
-                       Qt::AlignLeft | Qt::AlignVCenter, text);
-        }
+    std::string_view text(overlay.text, strnlen(overlay.text, sizeof overlay.text));
+    // The text is drawn once when it changes, not at every repaint.
+    if (text != std::string_view(overlay_.text, strnlen(overlay_.text, sizeof overlay_.text)) || textImage_ == nullptr) {
+        if (!overlayText_) overlayText_ = std::make_unique<OverlayText>(OverlayFont(*this));
+        textImage_ = &overlayText_->Render(text);
     }
-    textBox_ = textImage_.isNull() ? QRect() : QRect(QPoint(overlay.textAt.x, overlay.textAt.y), textImage_.size());
+    overlay_ = overlay;
+    textBox_ = textImage_->isNull() ? QRect() : QRect(QPoint(overlay.textAt.x, overlay.textAt.y), textImage_->size());
     const RECT& b = overlay.bar;
     barBox_ = b.right > b.left && b.bottom > b.top ? QRect(b.left, b.top, b.right - b.left, b.bottom - b.top) : QRect();
-    update(QRegion(before) | textBox_ | barBox_);
+    // Mostly the text changed in a box that stayed put: just that box.
+    if (before == (textBox_ | barBox_)) update(before);
+    else update(QRegion(before) | textBox_ | barBox_);
 }
 
 void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
@@ -146,7 +139,7 @@ void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
         track.setWidth(lit);
         painter.fillRect(track, QColor(255, 255, 255, 220));
     }
-    if (!textBox_.isEmpty() && region.intersects(textBox_)) painter.drawImage(textBox_.topLeft(), textImage_);
+    if (!textBox_.isEmpty() && region.intersects(textBox_)) painter.drawImage(textBox_.topLeft(), *textImage_);
 }
 
 // The buttons other than the left one, as their messages; false for the left one and others.

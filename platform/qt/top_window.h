@@ -2,6 +2,8 @@
 // manager draws none), the menu bar and the client area painted from the window's surface.
 #pragma once
 
+#include <memory>
+
 #include <QImage>
 #include <QMenuBar>
 #include <QWidget>
@@ -12,12 +14,14 @@
 namespace qtbackend {
 
 class QtBackend;
+class OverlayText;
 
 bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
 
 class ClientArea : public QWidget {
 public:
     ClientArea(HWND hwnd, QWidget* parent);
+    ~ClientArea() override;
     // `rect` of the surface changed: repaint just that part (from the surface itself).
     void Drawn(const gdi::DeviceSurface& surface, const RECT& rect);
     void Detach() { hwnd_ = 0; }
@@ -51,8 +55,8 @@ private:
     HWND hwnd_;
     QSize shown_;  // the surface's size at the last repaint asked for
     OVERLAY overlay_{};
-    QString overlayText_;
-    QImage textImage_;  // the text in its shaded box
+    std::unique_ptr<OverlayText> overlayText_;  // made at the first text
+    const QImage* textImage_ = nullptr;  // the text in its shaded box, kept by overlayText_
     QRect textBox_, barBox_;
 };
 

@@ -159,6 +159,39 @@ TEST(GifExport, ChangedRectanglesMergedFramesAndLocalTables) {
     for (const auto& image : read.images) EXPECT_EQ(image.disposal, 1) << "left in place";
 }
 
+// Hi-colour frames get tables of their own colours. Frame 0 shows 256 greys, eight to each
+// 15-bit colour: exact, every one. Frame 1 shows 256 colours twice each, 32 or 64 apart, and
+// eight once each, 9 above one of them in red: the 256 kept are the frequent ones, exactly, and
+// each rare pixel shows the one it lies nearest to.
+TEST(GifExport, HiColourFramesKeepTheirColoursOrTakeTheNearestOfTheMostUsed) {
+    constexpr int kWidth = 40, kHeight = 13;  // 520 pixels
+    auto frequent = [](int k) { return std::uint32_t((k & 7) * 32) << 16 | std::uint32_t((k >> 3 & 7) * 32) << 8 | (k >> 6) * 64; };
+    std::vector<std::uint32_t> greys, mixed, expected;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        std::uint32_t k = static_cast<std::uint32_t>(i % 256);
+        greys.push_back(k << 16 | k << 8 | k);
+        std::uint32_t near = frequent(i < 512 ? i / 2 : (i - 512) * 37 % 256);
+        mixed.push_back(i < 512 ? near : near + (9 << 16));
+        expected.push_back(near);
+    }
+    auto copy = [](const std::vector<std::uint32_t>& rgb) {  // DTA_COPY of 24-bit pixels: blue, green, red
+        test::Bytes body;
+        for (std::uint32_t p : rgb) body.insert(body.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16)});
+        return test::Chunk{DTA_COPY, body};
+    };
+    test::FlicBuilder builder(kDtaMagic, kWidth, kHeight, 100);
+    builder.Depth(24).Add({{copy(greys)}}).Add({{copy(mixed)}}).Add({{copy(greys)}});
+    std::string flic = builder.Write("hicolour.flc");
+    fs::path gif = Scratch() / "hicolour.gif";
+    ASSERT_EQ(Export(flic, gif), GifExportError::None);
+
+    ReadGif read = gtest_gif::ReadGifFile(gif);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.images.size(), 2u);
+    EXPECT_EQ(read.images[0].shown, greys);
+    EXPECT_EQ(read.images[1].shown, expected);
+}
+
 TEST(GifExport, RealSamplesReadBackFrameForFrame) {
     SKIP_WITHOUT_SAMPLES();
     struct Case {

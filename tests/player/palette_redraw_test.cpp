@@ -148,4 +148,46 @@ TEST(PaletteRedraw, DrawsOnlyThePixelsOfChangedEntries) {
     gdi::SetDibDrawObserver(std::move(previous));
 }
 
+// A frame that changes a colour and some pixels is drawn in one call: the box around the delta's
+// rectangle and the recoloured pixels, each pixel converted once.
+TEST(PaletteRedraw, DrawsADeltaAndItsRecolouredPixelsInOneCall) {
+    using test::Chunk;
+    using test::Frame;
+    test::Bytes picture(32, 0);
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 5; x <= 6; ++x) picture[static_cast<std::size_t>(y * 8 + x)] = 7;
+    test::Bytes colour;
+    test::Put16(colour, 1);
+    colour.insert(colour.end(), {7, 1, 10, 20, 30});  // entry 7: the block
+    test::Bytes delta;  // line 0: pixel 0 becomes index 3
+    test::Put16(delta, 0);
+    test::Put16(delta, 1);
+    delta.insert(delta.end(), {1, 0, 1, 3});
+    test::FlicBuilder b(0xAF11, 8, 4, 5);
+    b.Add(Frame{{Chunk{FLI_COPY, picture}}});
+    b.Add(Frame{{Chunk{COLOR_256, colour}, Chunk{DELTA_FLI, delta}}});
+    std::string path = b.Write("delta_and_colour.fli");
+
+    OffscreenPlayer o;
+    ASSERT_TRUE(o.Open(path));
+    OffscreenClient client;
+    client.width = 16;  // scale 2
+    client.height = 8;
+    ASSERT_NE(o.Attach(client), 0);
+    std::vector<gdi::DibDrawCall> calls;
+    gdi::DibDrawObserver previous = gdi::SetDibDrawObserver([&calls](const gdi::DibDrawCall& c) { calls.push_back(c); });
+    o.player.NextFrame();
+    gdi::SetDibDrawObserver(std::move(previous));
+    // The delta draws columns 0-1 and rows 0-2 (one row past its line), the block is columns
+    // 10-13, rows 2-5.
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].xDest, 0);
+    EXPECT_EQ(calls[0].yDest, 0);
+    EXPECT_EQ(calls[0].width, 14);
+    EXPECT_EQ(calls[0].height, 6);
+    EXPECT_EQ(calls[0].ySrc, 2);
+    EXPECT_EQ(o.surface.At(11, 3), 0x0A141Eu);
+    EXPECT_EQ(WrongPixels(o), 0);
+}
+
 }  // namespace

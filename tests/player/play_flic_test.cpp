@@ -173,6 +173,37 @@ TEST_F(PlayFlicTest, AFrameThatChangesNothingKeepsTheNextOneOnTime) {
     EXPECT_EQ(shown, (std::vector<Shown>{{0, 1000}, {1, 1100}, {2, 1200}, {3, 1200}, {1, 1300}, {2, 1400}}));
 }
 
+// Frames carrying their own delay stay that long, the others the header's 100 ms, and a rate
+// divides both. Delays: frame 0 none, 1 30 ms, 2 250 ms, the ring frame 40 ms.
+TEST_F(PlayFlicTest, FramesWithTheirOwnDelayStayThatLongAtEveryRate) {
+    FlicBuilder b(0xAF12, 16, 10, 100);
+    for (WORD delay : {0, 30, 250, 40}) {
+        Frame frame{{Chunk{BLACK, {}}}};
+        frame.delay = delay;
+        b.Add(frame);
+    }
+    std::string path = b.Frames(3).Write("delays.flc");
+    struct Case {
+        int rateShift;
+        DWORD stop;
+        std::vector<Shown> expected;
+    } cases[] = {
+        {0, 1460, {{0, 1000}, {1, 1100}, {2, 1130}, {3, 1130}, {1, 1170}, {2, 1200}, {3, 1450}}},
+        {1, 1230, {{0, 1000}, {1, 1050}, {2, 1065}, {3, 1065}, {1, 1085}, {2, 1100}, {3, 1225}}},
+        {-1, 2000, {{0, 1000}, {1, 1200}, {2, 1260}, {3, 1260}, {1, 1340}, {2, 1400}, {3, 1900}, {1, 1980}, {2, 2040}}},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        g_stopRequest = 0;
+        backend().SetTickCount(1000);
+        g_rateShift = c.rateShift;
+        StopAt(c.stop);
+        PlayFlic(hwnd, path.c_str());
+        g_rateShift = 0;
+        EXPECT_EQ(shown, c.expected) << "rate shift " << c.rateShift;
+    }
+}
+
 TEST_F(PlayFlicTest, PausedWithNothingLeftInTheScriptStopsTheRunInsteadOfHanging) {
     std::string path = File(3, 100);
     backend().At(1150, [] { g_paused = 1; });

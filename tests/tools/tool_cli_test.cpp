@@ -216,6 +216,56 @@ TEST(ZoetrixTool, ThumbnailShowsTheFirstFrameWithAPicture) {
     EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+// Hi-colour files at each depth, frame 0 black and frame 1 two colours: the thumbnail at the
+// file's own size shows frame 1's colours exactly (5 bits widen as v << 3 | v >> 2, 6 bits as
+// v << 2 | v >> 4); a file of one colour enlarged stays that colour, and opaque.
+TEST(ZoetrixTool, ThumbnailsOfHiColourFilesShowTheirColours) {
+    struct Case {
+        int depth;
+        std::uint32_t stored[2];
+        std::uint32_t shown[2];
+    } cases[] = {
+        {15, {0x7C00, 0x4210}, {0xFF0000, 0x848484}},
+        {16, {0x07E0, 0x8410}, {0x00FF00, 0x848284}},
+        {24, {0x123456, 0xFEDCBA}, {0x123456, 0xFEDCBA}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        auto pixels = [&](std::uint32_t a, std::uint32_t b) {
+            test::Bytes body;
+            for (std::uint32_t v : {a, b}) {
+                body.push_back(static_cast<std::uint8_t>(v));
+                body.push_back(static_cast<std::uint8_t>(v >> 8));
+                if (c.depth == 24) body.push_back(static_cast<std::uint8_t>(v >> 16));
+            }
+            return test::Chunk{DTA_COPY, body};
+        };
+        std::string twoColours = test::FlicBuilder(kDtaMagic, 2, 1, 50)
+                                     .Depth(static_cast<std::uint16_t>(c.depth))
+                                     .Add({{{BLACK, {}}}})
+                                     .Add({{pixels(c.stored[0], c.stored[1])}})
+                                     .Add({{{BLACK, {}}}})
+                                     .Write("hicolour-thumb.flc");
+        std::string oneColour = test::FlicBuilder(kDtaMagic, 2, 1, 50)
+                                    .Depth(static_cast<std::uint16_t>(c.depth))
+                                    .Add({{pixels(c.stored[1], c.stored[1])}})
+                                    .Write("hicolour-plain.flc");
+        std::string png = std::filesystem::path(twoColours).parent_path() / "hicolour-thumb.png";
+        ToolRun own = Tool("thumbnail " + twoColours + " " + png + " --size 2");
+        ASSERT_EQ(own.exitCode, 0) << own.err;
+        QImage image(QString::fromStdString(png));
+        ASSERT_EQ(image.size(), QSize(2, 1));
+        EXPECT_EQ(image.pixel(0, 0), 0xFF000000 | c.shown[0]);
+        EXPECT_EQ(image.pixel(1, 0), 0xFF000000 | c.shown[1]);
+        ToolRun enlarged = Tool("thumbnail " + oneColour + " " + png + " --size 6");
+        ASSERT_EQ(enlarged.exitCode, 0) << enlarged.err;
+        image = QImage(QString::fromStdString(png));
+        ASSERT_EQ(image.size(), QSize(6, 3));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x) ASSERT_EQ(image.pixel(x, y), 0xFF000000 | c.shown[1]) << x << "," << y;
+    }
+}
+
 TEST(ZoetrixTool, BenchAndPlayReportTheirKeys) {
     std::string path = Generated(flicgen::FlicVariant::Flc, 16, 10, 4);
     ToolRun bench = Tool("bench " + path + " --loops 3");
@@ -281,6 +331,8 @@ TEST(ZoetrixTool, RefusalsAreOneLineOnStderr) {
         {"export " + hiColour + " --format webp --out " + out + ".webp --transparent 0",
          "export: '" + hiColour + "': --transparent names a colour index, and this file's pixels are not indices"},
         {"thumbnail " + hiColour + " " + out + ".png --transparent 3", "--transparent names a colour index"},
+        {"export " + hiColour + " --format raw --out " + out,
+         "export: '" + hiColour + "': its pixels are 16-bit colours, not colour indices: use --format rgb"},
     };
     // Root reads whatever the permissions say.
     bool rootReads = std::ifstream(locked).good();

@@ -5,9 +5,11 @@
 // A file manager runs this on every file a user passes, so its cost is bounded whatever the file
 // says: the frames are decoded at the thumbnail's size (the scale tables scale while decoding),
 // and the search looks at the first 2 s of playback or 300 frames at most, then takes frame 0.
-#include <QImage>
+#include <webp/encode.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "export/export.h"
 #include "gif/player_frames.h"
@@ -33,28 +35,41 @@ bool TakeOutput(Args& args, std::string& out) {
     return false;
 }
 
-// RGB, or RGBA when an index is transparent.
-QImage Picture(const FlicPlayer& player, int transparent) {
-    FramePicture picture = PictureOf(player, transparent);
-    bool alpha = transparent != kNoTransparent;
-    QImage image(picture.width, picture.height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    int bytes = alpha ? 4 : 3;
-    for (int r = 0; !image.isNull() && r < picture.height; ++r) {
-        const std::uint8_t* row = &picture.rgba[static_cast<std::size_t>(r) * picture.width * 4];
-        uchar* out = image.scanLine(r);
-        for (int c = 0; c < picture.width; ++c) std::memcpy(out + bytes * c, row + 4 * c, static_cast<std::size_t>(bytes));
-    }
-    return image;
+bool SingleColour(const FramePicture& picture) {
+    const std::uint8_t* first = picture.rgba.data();
+    for (std::size_t i = 4; i < picture.rgba.size(); i += 4)
+        if (std::memcmp(first + i, first, 4) != 0) return false;
+    return true;
 }
 
-bool SingleColour(const QImage& image) {
-    int bytes = image.depth() / 8;
-    for (int r = 0; r < image.height(); ++r) {
-        const uchar* row = image.constScanLine(r);
-        for (int c = 1; c < image.width(); ++c)
-            if (std::memcmp(row + bytes * c, image.constScanLine(0), static_cast<std::size_t>(bytes)) != 0) return false;
+// `picture` at width x height through libwebp's rescaler: each pixel the average of the ones it
+// covers when shrinking, interpolated when enlarging, with alpha premultiplied meanwhile.
+bool Resize(FramePicture& picture, int width, int height) {
+    if (width == picture.width && height == picture.height) return true;
+    WebPPicture work;
+    if (!WebPPictureInit(&work)) return false;
+    work.use_argb = 1;
+    work.width = picture.width;
+    work.height = picture.height;
+    bool ok = WebPPictureImportRGBA(&work, picture.rgba.data(), picture.width * 4) &&
+              WebPPictureRescale(&work, width, height);
+    if (ok) {
+        picture.width = width;
+        picture.height = height;
+        picture.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+        std::uint8_t* out = picture.rgba.data();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x, out += 4) {
+                std::uint32_t argb = work.argb[static_cast<std::size_t>(y) * work.argb_stride + x];
+                out[0] = static_cast<std::uint8_t>(argb >> 16);
+                out[1] = static_cast<std::uint8_t>(argb >> 8);
+                out[2] = static_cast<std::uint8_t>(argb);
+                out[3] = static_cast<std::uint8_t>(argb >> 24);
+            }
+        }
     }
-    return true;
+    WebPPictureFree(&work);
+    return ok;
 }
 
 constexpr int kSearchFrames = 300;
@@ -62,15 +77,15 @@ constexpr DWORD kSearchMs = 2000;
 
 // Frame 0 by Attach, then the frames of the first pass until one shows more than one colour,
 // within the search's bounds.
-QImage ChooseFrame(FlicPlayer& player, int transparent) {
-    QImage first = Picture(player, transparent);
-    QImage picture = first;
+FramePicture ChooseFrame(FlicPlayer& player, int transparent) {
+    FramePicture first = PictureOf(player, transparent);
+    FramePicture picture = first;
     DWORD shownAt = 0;
     for (int n = 1; SingleColour(picture) && n < player.header.frames && n <= kSearchFrames && FrameLeft(player.hFile); ++n) {
         shownAt += std::min(FrameSpeed(player), kSearchMs + 1);  // frame n comes a period after n - 1
         if (shownAt > kSearchMs) break;
         player.NextFrame();
-        picture = Picture(player, transparent);
+        picture = PictureOf(player, transparent);
     }
     return SingleColour(picture) ? first : picture;
 }
@@ -101,16 +116,14 @@ int RunThumbnail(const Args& arguments) {
     if (block == 0 || player.bufWidth <= 0 || player.bufHeight <= 0) {
         result = Fail(CannotShow(player, "thumbnail", file, width));
     } else {
-        QImage picture = ChooseFrame(player, static_cast<int>(transparent));
+        FramePicture thumbnail = ChooseFrame(player, static_cast<int>(transparent));
         // The sides from the file's own size, so that the decoded picture's rounding is not kept.
         auto side = [&](long length) { return std::max(1, static_cast<int>((2L * length * size + longer) / (2L * longer))); };
-        QImage thumbnail = picture.scaled(side(player.flicWidth), side(player.flicHeight), Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
-        if (thumbnail.isNull() || !thumbnail.save(QString::fromStdString(out), "PNG")) {
+        if (!Resize(thumbnail, side(player.flicWidth), side(player.flicHeight)) || !WritePngFile(thumbnail, out)) {
             std::remove(out.c_str());
             result = Fail("thumbnail: '" + out + "': cannot write the PNG file");
         } else {
-            std::printf("width: %d\nheight: %d\n", thumbnail.width(), thumbnail.height());
+            std::printf("width: %d\nheight: %d\n", thumbnail.width, thumbnail.height);
         }
     }
     return result;
