@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "flic/flic_format.h"
@@ -90,6 +91,9 @@ extern std::int16_t g_stopRequest;  // ends playback at the next point that look
 extern HGLOBAL g_hFrameDib;
 // The keyboard shortcuts the program's message loops translate, the playback waits too; 0: none.
 extern HACCEL g_hAccel;
+// Called after every look of the playback loop at the queue, once the picture is up to date,
+// for a window that shows what is on screen (File > Properties); null: none.
+extern void (*g_followShown)();
 
 // The vertical scale Attach uses at a width of `width`: width / flicWidth stretched by the
 // aspect, formed so that a square aspect gives exactly the horizontal scale.
@@ -160,6 +164,21 @@ DWORD FrameSpeed(const FlicPlayer& player);
 std::shared_ptr<const std::vector<long>> FrameStartTimes(FlicPlayer& player);
 // Those of the file PlayFlic opened last.
 extern std::shared_ptr<const std::vector<long>> g_frameStartsMs;
+
+// Frames 0 ... N of the open file read in order through the player's frame reading, from
+// SeekFrame(0); a detached player decodes none of them.
+void WalkFrames(FlicPlayer& player);
+long OpenFileSize(HFILE file);  // in bytes; the file position is left as it was
+// What one such walk finds, as `zoetrix-tool info` prints it.
+struct FileSummary {
+    long fileSize = 0;
+    long ownDelays = 0;  // frames that carry a period of their own
+    long long durationMs = 0;  // one pass: frames 0 ... N - 1 a period each
+    std::vector<std::pair<WORD, long>> chunkCounts;  // chunks of frames 0 ... N by type, in type order
+};
+// Walks the open file (WalkFrames), watching it through the chunk and frame taps, which it
+// leaves unset. The player is left after its ring frame.
+FileSummary SummariseFile(FlicPlayer& player);
 
 // The seeking a playback does, also for tools that drive the player as playback does:
 // BeginSeeking after Open and before Attach; SeekingAttached after every Attach (exact when it

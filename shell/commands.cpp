@@ -109,6 +109,7 @@ LRESULT Command(HWND hwnd, WPARAM id) {
             }
             return 0;
         case IDM_OSD: ToggleOsd(hwnd); return 0;
+        case IDM_PROPERTIES: ToggleProperties(hwnd); return 0;
         case IDM_STOP:
             if (g_playing) {
                 g_stopRequest = 1;

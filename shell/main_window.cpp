@@ -76,7 +76,9 @@ void PlaybackEnded(HWND hwnd) {
     PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
-LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             g_hFrameDib = 0;
@@ -128,4 +130,14 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WMU_SETVOLUME: SetVolume(hwnd, wParam); return 0;
         default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = Handle(hwnd, message, wParam, lParam);
+    // What a message changed (a file opened, playback ended) shows in Properties at once; while
+    // playing, the loop also follows each frame there.
+    FollowProperties();
+    return result;
 }

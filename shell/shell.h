@@ -58,6 +58,7 @@ inline constexpr int IDI_ZOETRIX = 102;
 inline constexpr int IDD_ABOUT = 103;
 inline constexpr int IDR_ACCELERATORS = 104;
 inline constexpr int IDD_EXPORTGIF = 105;  // the progress of an export
+inline constexpr int IDD_PROPERTIES = 106;  // File > Properties, a modeless dialog
 
 // Peer messages; each writes its reply through lParam and returns 0.
 inline constexpr UINT WMU_IDENTIFY = WM_USER + 1;  // wParam: asker's window; lParam: 18-byte buffer

@@ -1,6 +1,9 @@
 // The pieces of the main window procedure, one file each.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "shell/shell.h"
 
 LRESULT Command(HWND hwnd, WPARAM id);  // WM_COMMAND; 1 when Open is refused
@@ -55,3 +58,27 @@ void ShowViewChecks(HWND hwnd);  // the modes in effect, checked
 void WheelTurned(HWND hwnd, WPARAM wParam);  // WM_MOUSEWHEEL: a frame step a notch
 void ContextMenu(HWND hwnd, LPARAM lParam);  // WM_RBUTTONUP: the menu bar's menus there
 void SideButton(HWND hwnd, WPARAM which);  // WM_XBUTTONDOWN: the previous or next file
+
+// File > Properties (IDM_PROPERTIES): opens its modeless window, or closes the one that is up.
+void ToggleProperties(HWND hwnd);
+HWND PropertiesWindow();  // 0 while none is up
+// Brings the window up to date with the file and the frame shown; nothing while none is up.
+void FollowProperties();
+// Its text for the file at `path`, as `player` opened it, and what SummariseFile found there;
+// names and folders longer than `most` characters lose their middle (0: never).
+std::string PropertiesText(const char* path, const FlicPlayer& player, const FileSummary& summary, std::size_t most);
+std::string ShortenedName(const std::string& name, std::size_t most);
+// The palette grid: the colours of the frame shown (0x00RRGGBB), false when it has none (no
+// file, a hi-colour file); where the cells go in an area of the dialog, and which is under a point
+// (-1: none); and its painting, without a palette the bare area.
+struct ShownPalette {
+    std::array<std::uint32_t, 256> rgb{};
+    bool operator==(const ShownPalette&) const = default;
+};
+bool ShownColours(ShownPalette& out);
+struct PaletteGrid {
+    int left = 0, top = 0, cell = 0;  // cell (column c, row r) starts at left + c x cell, top + r x cell
+};
+PaletteGrid GridIn(const RECT& area);
+int GridIndexAt(const PaletteGrid& grid, int x, int y);
+void PaintPaletteGrid(HDC hdc, const RECT& area, const ShownPalette* palette);

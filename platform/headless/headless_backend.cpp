@@ -78,6 +78,8 @@ void HeadlessBackend::RunSystemMove(HWND hwnd) {
 
 void HeadlessBackend::DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) {
     dialogs.push_back({dialog.hwnd, dialog.owner, layout});
+    // A modeless dialog is the program's to end; tests press its buttons themselves.
+    if (layout.modeless) return;
     ScriptedAnswer answer;
     if (!dialogAnswers.empty()) {
         answer = dialogAnswers.front();

@@ -104,7 +104,7 @@ public:
     std::deque<ScriptedAnswer> messageBoxAnswers;
     int messageBoxAnswer = IDOK;  // when no scripted answer is left: at once
     std::vector<RecordedDialog> dialogs;
-    std::deque<ScriptedAnswer> dialogAnswers;  // none left: IDOK at once
+    std::deque<ScriptedAnswer> dialogAnswers;  // modal ones; none left: IDOK at once
     std::vector<platform::FileDialogRequest> fileDialogs;
     struct ControlText {
         HWND dialog;

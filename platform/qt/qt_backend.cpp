@@ -1,4 +1,5 @@
 #include "platform/qt/qt_backend.h"
+
 #include "platform/qt/pulse_sound.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "platform/qt/dialog_drawn_area.h"
 #include "platform/qt/qt_session.h"
 #include "platform/qt/top_window.h"
 #include "platform/kernel/host.h"
@@ -126,9 +128,10 @@ void QtBackend::WindowCreated(const platform::Window& window) { widgets_[window.
 void QtBackend::WindowChanged(const platform::Window& window, platform::WindowChange change) {
     TopWindow* top = TopWindowOf(window.hwnd);
     if (top == nullptr) {
-        // A dialog: it only appears and goes.
-        if (QWidget* dialog = WidgetOf(window.hwnd); dialog != nullptr && change == platform::WindowChange::Visibility)
-            dialog->setVisible(window.visible);
+        // A dialog: it appears and goes, and is placed.
+        QWidget* dialog = WidgetOf(window.hwnd);
+        if (dialog != nullptr && change == platform::WindowChange::Visibility) dialog->setVisible(window.visible);
+        if (dialog != nullptr && change == platform::WindowChange::Geometry) dialog->move(window.rect.left, window.rect.top);
         return;
     }
     switch (change) {
@@ -173,6 +176,7 @@ void QtBackend::ClientDrawn(HWND hwnd, const RECT& rect) {
     TopWindow* top = TopWindowOf(hwnd);
     const platform::Window* window = platform::FindWindow(hwnd);
     if (top != nullptr && window != nullptr) top->Client()->Drawn(window->surface, rect);
+    else if (QWidget* dialog = WidgetOf(hwnd); dialog != nullptr) DialogDrawn(dialog, rect);
 }
 
 QWidget* WidgetOf(HWND hwnd) { return g_current != nullptr ? g_current->WidgetOf(hwnd) : nullptr; }

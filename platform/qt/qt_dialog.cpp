@@ -1,12 +1,19 @@
 // Dialogs built from their templates: controls placed where the layout puts them, buttons
 // posting WM_COMMAND with their ids. Enter presses the default button, Escape means Cancel.
+// A modeless dialog passes every other key on to its owner, as the program's loop translates
+// its shortcuts whichever of its windows has the keyboard; its buttons take no focus, so that
+// Space and Enter stay the player's.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/qt/dialog_drawn_area.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/top_window.h"
 #include "platform/user/dialog_layout.h"
 #include "platform/user/input.h"
 #include "platform/user/menu_record.h"
@@ -20,7 +27,7 @@ using platform::DialogControl;
 
 class DialogWindow : public QDialog {
 public:
-    DialogWindow(HWND hwnd, QWidget* owner) : QDialog(owner), hwnd_(hwnd) {}
+    DialogWindow(HWND hwnd, QWidget* owner, bool modeless) : QDialog(owner), hwnd_(hwnd), modeless_(modeless) {}
     void reject() override { platform::input::ControlCommand(hwnd_, IDCANCEL); }
     void accept() override {}
 
@@ -29,9 +36,23 @@ protected:
         event->ignore();
         platform::input::CloseRequested(hwnd_);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!PassOn(event)) QDialog::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (!PassOn(event)) QDialog::keyReleaseEvent(event);
+    }
 
 private:
+    bool PassOn(QKeyEvent* event) {
+        auto* owner = dynamic_cast<TopWindow*>(parentWidget());
+        if (!modeless_ || owner == nullptr || event->key() == Qt::Key_Escape) return false;
+        QCoreApplication::sendEvent(owner->Client(), event);
+        return true;
+    }
+
     HWND hwnd_;
+    bool modeless_;
 };
 
 Qt::Alignment AlignmentOf(platform::TextAlign align) {
@@ -63,6 +84,7 @@ QWidget* MakeControl(const DialogControl& c, HWND dialog, QWidget* parent) {
             }
             return label;
         }
+        case ControlKind::OwnerDrawn: return new DrawnArea(dialog, parent);
         case ControlKind::Text: break;
     }
     auto* label = new QLabel(text, parent);
@@ -74,7 +96,7 @@ QWidget* MakeControl(const DialogControl& c, HWND dialog, QWidget* parent) {
 }  // namespace
 
 void QtBackend::DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) {
-    auto* window = new DialogWindow(dialog.hwnd, WidgetOf(dialog.owner));
+    auto* window = new DialogWindow(dialog.hwnd, WidgetOf(dialog.owner), layout.modeless);
     window->setWindowFlags(kDialogFlags);
     window->setWindowTitle(QString::fromStdString(layout.dialog.caption));
     window->setFont(QFont(QString::fromStdString(layout.dialog.fontName), layout.dialog.fontPoints));
@@ -86,8 +108,10 @@ void QtBackend::DialogCreated(const platform::Window& dialog, const platform::Di
         // An icon keeps its own size, as icon controls do.
         QSize size = c.kind == ControlKind::Icon ? QSize(32, 32) : QSize(c.width, c.height);
         control->setGeometry(QRect(QPoint(c.x, c.y), size));
+        if (layout.modeless) control->setFocusPolicy(Qt::NoFocus);
     }
-    window->setWindowModality(dialog.owner != 0 ? Qt::WindowModal : Qt::ApplicationModal);
+    if (layout.modeless) window->setWindowModality(Qt::NonModal);
+    else window->setWindowModality(dialog.owner != 0 ? Qt::WindowModal : Qt::ApplicationModal);
     window->move(dialog.rect.left, dialog.rect.top);
     widgets_[dialog.hwnd] = window;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "platform/handles.h"
 #include "platform/user/dialog_layout.h"
@@ -43,6 +44,8 @@ HWND CreateDialogWindow(HWND owner, const platform::DialogLayout& layout, DLGPRO
     if (hwnd == 0) return 0;
     auto record = user_internal::MakeWindow(hwnd, DialogClass(), layout.dialog.caption.c_str(), layout.dialog.style, owner);
     record->dialogProc = proc;
+    record->unitX = layout.units.x;
+    record->unitY = layout.units.y;
     for (const platform::DialogControl& control : layout.dialog.controls) record->controlIds.push_back(control.id);
     record->rect = DialogRect(owner, layout);
     Window& window = user_internal::AddWindow(std::move(record));
@@ -51,15 +54,21 @@ HWND CreateDialogWindow(HWND owner, const platform::DialogLayout& layout, DLGPRO
     return hwnd;
 }
 
-}  // namespace
-
-int DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
+std::optional<platform::DialogLayout> LoadLayout(LPCSTR templateName) {
     WORD id = platform::ResourceNumber(templateName);
     auto text = platform::FindResource(platform::ResourceType::Dialog, id);
     auto dialog = text ? platform::ParseDialogTemplate(*text) : std::nullopt;
-    if (!dialog || dialogProc == nullptr) return -1;
+    if (!dialog) return std::nullopt;
     platform::BaseUnits units = platform::CurrentBackend().DialogBaseUnits(dialog->fontName, dialog->fontPoints);
-    HWND hwnd = CreateDialogWindow(owner, platform::LayOutDialog(id, *dialog, units), dialogProc);
+    return platform::LayOutDialog(id, *dialog, units);
+}
+
+}  // namespace
+
+int DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
+    auto layout = LoadLayout(templateName);
+    if (!layout || dialogProc == nullptr) return -1;
+    HWND hwnd = CreateDialogWindow(owner, *layout, dialogProc);
     if (hwnd == 0) return -1;
 
     user_internal::OwnerDisabled modal(owner);
@@ -74,6 +83,29 @@ int DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
     int result = window != nullptr ? window->dialogResult : 0;
     DestroyWindow(hwnd);
     return result;
+}
+
+HWND CreateDialog(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
+    auto layout = LoadLayout(templateName);
+    if (!layout || dialogProc == nullptr) return 0;
+    layout->modeless = true;
+    HWND hwnd = CreateDialogWindow(owner, *layout, dialogProc);
+    if (hwnd == 0) return 0;
+    SendMessage(hwnd, WM_INITDIALOG, 0, 0);
+    // WM_INITDIALOG may have destroyed it.
+    if (platform::FindWindow(hwnd) == nullptr) return 0;
+    if ((layout->dialog.style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
+    const Window* window = platform::FindWindow(dialog);
+    if (window == nullptr || window->dialogProc == nullptr || rect == nullptr) return FALSE;
+    // As LayOutDialog places the controls.
+    auto toX = [&](int v) { return static_cast<std::int16_t>((v * window->unitX + 2) / 4); };
+    auto toY = [&](int v) { return static_cast<std::int16_t>((v * window->unitY + 4) / 8); };
+    *rect = RECT{toX(rect->left), toY(rect->top), toX(rect->right), toY(rect->bottom)};
+    return TRUE;
 }
 
 BOOL EndDialog(HWND dialog, int result) {

@@ -11,7 +11,9 @@
 
 namespace platform {
 
-enum class ControlKind { PushButton, DefaultPushButton, Text, GroupBox, Icon };
+// OwnerDrawn: an area the dialog procedure paints itself, in the dialog's own client area (its
+// WM_PAINT); the pointer's moves over it reach the dialog as WM_MOUSEMOVE.
+enum class ControlKind { PushButton, DefaultPushButton, Text, GroupBox, Icon, OwnerDrawn };
 enum class TextAlign { Left, Center, Right };
 
 struct DialogControl {
@@ -37,6 +39,7 @@ struct DialogLayout {
     WORD templateId = 0;
     DialogTemplate dialog;
     BaseUnits units;
+    bool modeless = false;  // CreateDialog: no modal loop, the owner keeps its input
 };
 
 std::optional<DialogTemplate> ParseDialogTemplate(std::string_view text);

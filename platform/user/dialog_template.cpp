@@ -6,6 +6,7 @@
 //   defpushbutton "OK" 1 43 126 50 14   kind, text, id, x, y, width, height
 //   ctext "Version 1.01" -1 44 20 49 10 (ltext, rtext, ctext, groupbox, pushbutton)
 //   icon 102 -1 6 106 21 20             icon resource instead of a text
+//   ownerdraw "" 104 8 20 100 100       an area the dialog paints itself
 #include <map>
 
 #include "platform/user/dialog_layout.h"
@@ -32,7 +33,8 @@ const std::map<std::string, std::pair<ControlKind, TextAlign>>& ControlWords() {
         {"ctext", {ControlKind::Text, TextAlign::Center}},
         {"rtext", {ControlKind::Text, TextAlign::Right}},
         {"groupbox", {ControlKind::GroupBox, TextAlign::Left}},
-        {"icon", {ControlKind::Icon, TextAlign::Left}}};
+        {"icon", {ControlKind::Icon, TextAlign::Left}},
+        {"ownerdraw", {ControlKind::OwnerDrawn, TextAlign::Left}}};
     return words;
 }
 

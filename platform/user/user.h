@@ -356,6 +356,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 // made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 BOOL EndDialog(HWND dialog, int result);
+// A modeless dialog from its template: built, sent WM_INITDIALOG and shown if its style is
+// visible, then left to the program's own loop; the owner keeps its input. It ends with
+// DestroyWindow (destroying the owner destroys it too). 0 when it could not be made.
+HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
+// Dialog units of the dialog's template to pixels of its client area; FALSE for a window that
+// is no dialog.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
 // Replaces the text of the dialog's control `id` (a text or a button); FALSE when the dialog or
 // the control does not exist.
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);

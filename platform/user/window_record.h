@@ -54,6 +54,7 @@ struct Window {
     bool dialogEnded = false;
     int dialogResult = 0;
     std::vector<int> controlIds;  // of the template's controls, for SetDlgItemText
+    int unitX = 0, unitY = 0;  // the template font's base units in pixels, for MapDialogRect
 };
 
 // The live window with this handle (until DestroyWindow has finished with it), or null.

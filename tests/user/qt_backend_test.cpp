@@ -102,6 +102,8 @@ TEST_F(QtDesktop, TheMenuBarIsResource101WithItsCommandIds) {
                          "&File/Save Frame at &Window Size...\tCtrl+Shift+S=40042",
                          "&File/Export &as...\tCtrl+E=40040",
                          "&File/-",
+                         "&File/P&roperties\tAlt+Enter=40292",
+                         "&File/-",
                          "&File/E&xit\tCtrl+Q=40007",   "&Edit/&Copy Frame\tCtrl+C=40043",
                          "&Action/&Run\tEnter=40008",
                          "&Action/&Pause\tSpace=40009", "&Action/&Stop\tEsc=40010",

@@ -33,6 +33,7 @@ TEST(Resources, MainMenuHasTheCommandsInOrder) {
         {"&File", "&Save Frame As PNG...\tCtrl+S", 40041},
         {"&File", "Save Frame at &Window Size...\tCtrl+Shift+S", 40042},
         {"&File", "Export &as...\tCtrl+E", 40040}, {"&File", "", 0},
+        {"&File", "P&roperties\tAlt+Enter", 40292}, {"&File", "", 0},
         {"&File", "E&xit\tCtrl+Q", 40007},   {"&Edit", "&Copy Frame\tCtrl+C", 40043},
         {"&Action", "&Run\tEnter", 40008},
         {"&Action", "&Pause\tSpace", 40009}, {"&Action", "&Stop\tEsc", 40010},

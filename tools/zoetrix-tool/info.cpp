@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,20 +9,6 @@
 
 namespace {
 
-void CountChunk(void* context, WORD type, std::size_t) { ++(*static_cast<std::map<WORD, long>*>(context))[type]; }
-
-// Frames 0 ... N that carry a period of their own, and one pass: frames 0 ... N - 1 a period
-// each, their own or the header's.
-struct Periods {
-    long ownDelays = 0;
-    long long passMs = 0;
-};
-void CountDelay(void* context, std::int16_t frame) {
-    auto& periods = *static_cast<Periods*>(context);
-    if (g_player.frameDelay != 0) ++periods.ownDelays;
-    if (frame < g_player.header.frames) periods.passMs += FrameSpeed(g_player);
-}
-
 const char* PixelsName(PixelFormat pixels) {
     switch (pixels) {
         case PixelFormat::Rgb555: return "rgb555";
@@ -32,20 +17,6 @@ const char* PixelsName(PixelFormat pixels) {
         case PixelFormat::Indexed: break;
     }
     return "indexed";
-}
-
-long FileSize(HFILE file) {
-    LONG here = _llseek(file, 0, 1);
-    LONG end = _llseek(file, 0, 2);
-    _llseek(file, here, 0);
-    return end;
-}
-
-// Frames 0 ... N through the player's own frame reading. Counting needs no frame buffer: the
-// reader hands every chunk to the tap, and a detached player decodes none of them.
-void WalkFrames(FlicPlayer& player) {
-    player.SeekFrame(0);
-    for (int n = 1; n <= player.header.frames; ++n) player.NextFrame();
 }
 
 // One line per frame 0 ... N: where it starts, its size field, its chunks in order, its delay.
@@ -94,26 +65,19 @@ int RunInfo(const Args& args) {
         return Fail("usage: zoetrix-tool info FILE [--frames]: " + error);
     FlicPlayer& player = g_player;
     if (std::string why; !OpenFlic(player, "info", file, why)) return Fail(why);
-    long fileSize = FileSize(player.hFile);
-    if (frames) return PrintFrames(player, fileSize);
-    std::map<WORD, long> counts;
-    Periods periods;
-    SetChunkTap(CountChunk, &counts);
-    SetFrameTap(CountDelay, &periods);
-    WalkFrames(player);
-    SetChunkTap(nullptr, nullptr);
-    SetFrameTap(nullptr, nullptr);
+    if (frames) return PrintFrames(player, OpenFileSize(player.hFile));
+    FileSummary summary = SummariseFile(player);
 
     const FlicHeader& h = player.header;
     std::printf("variant: %s\n", VariantName(player.variant));
     std::printf("frames: %d\n", h.frames);
     std::printf("width: %u\nheight: %u\ndepth: %d\n", h.width, h.height, PixelDepth(player.pixels));
     std::printf("pixels: %s\n", PixelsName(player.pixels));
-    std::printf("frame_delays: %ld\n", periods.ownDelays);
+    std::printf("frame_delays: %ld\n", summary.ownDelays);
     std::printf("speed_ms: %u\n", h.speed);
     std::printf("oframe1: %u\n", h.oframe1);
-    std::printf("file_size: %ld\n", fileSize);
-    std::printf("duration_ms: %lld\n", periods.ownDelays > 0 ? periods.passMs : PassDurationMs(h));
+    std::printf("file_size: %ld\n", summary.fileSize);
+    std::printf("duration_ms: %lld\n", summary.durationMs);
     FlicMaking making = MakingOf(h);
     char created[32], updated[32];
     FlicDateText(making.created, created);
@@ -127,7 +91,7 @@ int RunInfo(const Args& args) {
     else std::printf("audio: none\n");
     std::printf("audio_chunks: %u\n", audio.chunks);
     std::printf("audio_ms: %llu\n", audio.Present() ? std::uint64_t{audio.samples} * 1000 / audio.rate : 0ull);
-    for (auto [type, count] : counts) {
+    for (auto [type, count] : summary.chunkCounts) {
         const char* name = ChunkName(type);
         if (name != nullptr) std::printf("chunks_%s: %ld\n", name, count);
         else std::printf("chunks_%u: %ld\n", type, count);
