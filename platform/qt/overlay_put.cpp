@@ -77,14 +77,17 @@ bool OverlayPut::Ready(QWidget& client) {
     if (window == nullptr || !window->isExposed()) return false;
     auto drawable = static_cast<std::uint32_t>(host->winId());
     if (drawable == drawable_ && drawable != 0) return usable_;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return false;
     Flush();
     if (gc_ != 0) xcb_free_gc(Connection(connection_), gc_);
-    xcb_connection_t* c = x11->connection();
-    connection_ = c;
     drawable_ = drawable;
     gc_ = 0;
+    usable_ = false;
+    // Only on the X platform itself: others may answer as X11 with no connection behind it.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    xcb_connection_t* c = x11->connection();
+    connection_ = c;
     // Scaled, the backing store's pixels are not the surface's; a new screen may scale.
     QObject::disconnect(screenWatch_);
     screenWatch_ = QObject::connect(window, &QWindow::screenChanged, [this] { Forget(); });
