@@ -1,6 +1,7 @@
 #include "player/frame_snapshots.h"
 
 #include "player/compact_copy.h"
+#include "player/copy_packing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,21 +48,27 @@ void FrameSnapshots::NoteOrigin(const FlicPlayer& player) { origin_ = PaletteOf(
 void FrameSnapshots::Clear() {
     for (FrameSnapshot& s : kept_) GlobalFree(s.hPixels);
     kept_.clear();
+    if (hScratch_ != 0) GlobalFree(hScratch_);
+    hScratch_ = 0;
+    scratchBytes_ = 0;
+    packSkips_ = 0;
     bytes_ = 0;
     each_ = 0;
+    compact_ = 0;
     exactFrame_ = -1;
     costs_.clear();
-    weighedUs_ = 0;
+    playedUs_ = 0;
+    seekUs_ = 0;
     weighed_ = 0;
-    dearestUs_ = 0;
+    drawUs_ = 0;
     restoreUs_ = 0;
     sinceCopyUs_ = 0;
 }
 
 void FrameSnapshots::Begin(const FlicPlayer& player) {
     Clear();
-    std::size_t compact = CompactBytes(player);
-    each_ = (compact > 0 ? compact : PixelBytes(player)) + sizeof(FrameSnapshot);
+    compact_ = CompactBytes(player);
+    each_ = (compact_ > 0 ? compact_ : PixelBytes(player)) + sizeof(FrameSnapshot);
     if (each_ > budget_) each_ = 0;
     costs_.assign(static_cast<std::size_t>(std::max<int>(player.header.frames, 0)) + 1, kUnweighed);
 }
@@ -69,29 +76,32 @@ void FrameSnapshots::Begin(const FlicPlayer& player) {
 DWORD FrameSnapshots::DecodeBoundUs() const {
     if (weighed_ == 0 || each_ == 0) return 0;
     std::uint64_t frames = costs_.size() > 1 ? costs_.size() - 1 : 1;
-    std::uint64_t passUs = weighedUs_ * frames / static_cast<std::uint64_t>(weighed_);
-    std::uint64_t bound = std::min<std::uint64_t>(kSeekBoundUs, passUs / kSeekPassShare);
-    // As many copies as the budget holds, and no more: then each spans a larger share.
-    // (frame 0's copy included: the rest share the pass).
-    std::uint64_t room = std::max<std::size_t>(budget_ / each_, 2);
-    bound = std::max(bound, passUs / (room - 1));
-    // A seek puts a copy back (weighed on the first copy taken) and draws the whole frame, which
-    // costs at most what the dearest frame weighed does; what is left of the bound is decoding.
-    std::uint64_t restore = std::min<std::uint64_t>(std::uint64_t{restoreUs_} + dearestUs_, bound / 2);
-    return static_cast<DWORD>(bound - restore);
+    std::uint64_t passUs = playedUs_ * frames / static_cast<std::uint64_t>(weighed_);
+    std::uint64_t target = std::min<std::uint64_t>(kSeekBoundUs, passUs / kSeekPassShare) / 2;
+    // A seek puts a copy back and draws the whole frame; what is left of the bound is decoding.
+    std::uint64_t decode = target - std::min<std::uint64_t>(std::uint64_t{restoreUs_} + drawUs_, target / 2);
+    // As many copies as the budget holds, and no more: then each spans a larger share (frame 0's
+    // copy included: the rest share the pass). Packed copies are as large as those kept so far.
+    std::size_t each = kept_.empty() ? each_ : (bytes_ - scratchBytes_) / kept_.size();
+    std::size_t budget = budget_ > scratchBytes_ ? budget_ - scratchBytes_ : 0;
+    std::uint64_t room = std::max<std::size_t>(budget / std::max<std::size_t>(each, 1), 2);
+    std::uint64_t seekPassUs = seekUs_ * frames / static_cast<std::uint64_t>(weighed_);
+    return static_cast<DWORD>(std::max(decode, seekPassUs / (room - 1)));
 }
 
-void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs) {
+void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs, DWORD drawnUs) {
     if (player.lpbmi == nullptr) exact = false;  // frames read onto no frame buffer show nothing
     bool followsRun = exact && exactFrame_ >= 0 && exactFrame_ == player.curFrame - 1;
     exactFrame_ = exact ? player.curFrame : -1;
     std::int16_t k = player.curFrame;
     if (!exact || k < 0 || static_cast<std::size_t>(k) >= costs_.size()) return;
     if (costUs != kUnweighed && costs_[static_cast<std::size_t>(k)] == kUnweighed) {
-        costs_[static_cast<std::size_t>(k)] = costUs;
-        dearestUs_ = std::max(dearestUs_, costUs);
+        drawnUs = std::min(drawnUs, costUs);
+        costs_[static_cast<std::size_t>(k)] = costUs - drawnUs;
+        drawUs_ = std::max(drawUs_, drawnUs);
         if (k > 0) {
-            weighedUs_ += costUs;
+            playedUs_ += costUs;
+            seekUs_ += costUs - drawnUs;
             ++weighed_;
         }
     }
@@ -106,7 +116,7 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs) {
         if (copied || k == 0) return;
     }
     DWORD cost = costs_[static_cast<std::size_t>(k)];
-    if (cost == kUnweighed) cost = weighed_ > 0 ? static_cast<DWORD>(weighedUs_ / static_cast<std::uint64_t>(weighed_)) : 0;
+    if (cost == kUnweighed) cost = weighed_ > 0 ? static_cast<DWORD>(seekUs_ / static_cast<std::uint64_t>(weighed_)) : 0;
     sinceCopyUs_ += cost;
     // A frame that would cost more than the bound to reach from the nearest copy gets one itself;
     // so every frame before it is reached within the bound, and no copy sooner than needed.
@@ -114,62 +124,94 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs) {
     if (Take(player)) sinceCopyUs_ = 0;
 }
 
+bool FrameSnapshots::HaveScratch(const FlicPlayer& player) {
+    if (hScratch_ != 0) return true;
+    // The picture, and room for a copy packed to three quarters of the larger of the two kinds.
+    std::size_t room = std::max(compact_, PixelBytes(player)) / 4 * 3;
+    std::size_t size = compact_ + room;
+    if (size == 0 || bytes_ + size > budget_) return false;
+    hScratch_ = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
+    if (hScratch_ == 0) return false;
+    scratchBytes_ = size;
+    bytes_ += size;
+    return true;
+}
+
 bool FrameSnapshots::Take(const FlicPlayer& player) {
-    std::size_t size = PixelBytes(player);
-    std::size_t compact = CompactBytes(player);
-    if (bytes_ + (compact > 0 ? compact : size) + sizeof(FrameSnapshot) > budget_) return false;
+    if (player.lpBits == nullptr || !HaveScratch(player)) return false;
+    auto* scratch = static_cast<BYTE*>(GlobalLock(hScratch_));
+    if (scratch == nullptr) return false;
     FrameSnapshot s;
     s.frame = player.curFrame;
     s.offset = player.curOffset;
     s.next = _llseek(player.hFile, 0, 1);
+    s.delay = player.frameDelay;
     s.width = player.bufWidth;
     s.height = player.bufHeight;
     // The picture at its own size where it is enlarged, else the frame buffer as it is.
-    if (compact > 0) {
-        s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(compact));
-        auto* to = static_cast<BYTE*>(s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr);
-        s.compact = to != nullptr && TakeCompact(player, to);
-        if (to != nullptr) GlobalUnlock(s.hPixels);
-        if (s.compact) {
-            size = compact;
-            if (restoreUs_ == 0) {
-                // Putting it back leaves the frame buffer as it is: it was checked to be exact.
-                DWORD start = GetWorkMicroseconds();
-                to = static_cast<BYTE*>(GlobalLock(s.hPixels));
-                PutCompact(const_cast<FlicPlayer&>(player), to);
-                GlobalUnlock(s.hPixels);
-                restoreUs_ = std::max<DWORD>(GetWorkMicroseconds() - start, 1);
-            }
+    const BYTE* pixels = player.lpBits;
+    s.bytes = PixelBytes(player);
+    if (compact_ > 0 && compact_ == CompactBytes(player) && TakeCompact(player, scratch)) {
+        s.compact = true;
+        pixels = scratch;
+        s.bytes = compact_;
+    }
+    // Packed where that pays; after a copy that does not, the next few are kept as they are.
+    BYTE* room = scratch + compact_;
+    std::size_t packed = 0;
+    bool tryPacking = packing_ && packSkips_ == 0;
+    if (packSkips_ > 0) --packSkips_;
+    if (tryPacking) {
+        packed = PackBytes(pixels, s.bytes, room, std::min(scratchBytes_ - compact_, s.bytes / 4 * 3));
+        if (packed == 0) packSkips_ = 7;
+    }
+    s.packed = packed > 0;
+    s.kept = s.packed ? packed : s.bytes;
+    bool had = false;
+    if (s.kept > 0 && bytes_ + s.kept + sizeof(FrameSnapshot) <= budget_) {
+        s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(s.kept));
+        void* to = s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr;
+        if (to != nullptr) {
+            std::memcpy(to, s.packed ? room : pixels, s.kept);
+            GlobalUnlock(s.hPixels);
+            had = true;
         } else if (s.hPixels != 0) {
             GlobalFree(s.hPixels);
-            s.hPixels = 0;
         }
     }
-    s.bytes = size;
-    if (!s.compact && bytes_ + size + sizeof(FrameSnapshot) > budget_) return false;
-    if (size > 0 && !s.compact) {
-        s.hPixels = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
-        void* to = s.hPixels != 0 ? GlobalLock(s.hPixels) : nullptr;
-        if (to == nullptr) {
-            if (s.hPixels != 0) GlobalFree(s.hPixels);
-            return false;  // seeking decodes a little further instead
-        }
-        std::memcpy(to, player.lpBits, size);
-        if (restoreUs_ == 0) {
-            // Putting it back, weighed once: the same bytes go back where they are.
-            DWORD start = GetWorkMicroseconds();
-            std::memcpy(player.lpBits, to, size);
-            restoreUs_ = std::max<DWORD>(GetWorkMicroseconds() - start, 1);
-        }
-        GlobalUnlock(s.hPixels);
-    }
+    GlobalUnlock(hScratch_);
+    if (!had) return false;  // seeking decodes a little further instead
     std::memcpy(s.colors, player.lpColors, sizeof s.colors);
     s.palette = PaletteOf(player);
+    if (restoreUs_ == 0) {
+        // Putting it back, weighed once: the frame buffer gets the pixels it holds.
+        DWORD start = GetWorkMicroseconds();
+        PutPixels(const_cast<FlicPlayer&>(player), s);
+        restoreUs_ = std::max<DWORD>(GetWorkMicroseconds() - start, 1);
+    }
     auto at = std::upper_bound(kept_.begin(), kept_.end(), s.frame,
                                [](std::int16_t frame, const FrameSnapshot& k) { return frame < k.frame; });
     kept_.insert(at, s);
-    bytes_ += size + sizeof(FrameSnapshot);
+    bytes_ += s.kept + sizeof(FrameSnapshot);
     return true;
+}
+
+bool FrameSnapshots::PutPixels(FlicPlayer& player, const FrameSnapshot& s) const {
+    const auto* from = static_cast<const BYTE*>(GlobalLock(s.hPixels));
+    if (from == nullptr) return false;
+    bool put = true;
+    if (!s.compact) {
+        if (s.packed) put = UnpackBytes(from, s.kept, player.lpBits, s.bytes);
+        else std::memcpy(player.lpBits, from, s.bytes);
+    } else {
+        auto* picture = s.packed ? static_cast<BYTE*>(hScratch_ != 0 ? GlobalLock(hScratch_) : nullptr) : nullptr;
+        if (!s.packed) PutCompact(player, from);
+        else if (picture == nullptr) put = false;
+        else if ((put = UnpackBytes(from, s.kept, picture, s.bytes))) PutCompact(player, picture);
+        if (picture != nullptr) GlobalUnlock(hScratch_);
+    }
+    GlobalUnlock(s.hPixels);
+    return put;
 }
 
 const FrameSnapshot* FrameSnapshots::AtOrBefore(std::int16_t n) const {
@@ -194,13 +236,8 @@ bool FrameSnapshots::Restore(FlicPlayer& player, const FrameSnapshot* s) const {
     // A copy of another frame buffer (another size) would be read past its end or misplaced.
     if (s->width != player.bufWidth || s->height != player.bufHeight) return false;
     if (s->bytes != (s->compact ? CompactBytes(player) : size)) return false;
-    if (s->bytes > 0) {
-        const void* from = s->hPixels != 0 ? GlobalLock(s->hPixels) : nullptr;
-        if (from == nullptr) return false;
-        if (s->compact) PutCompact(player, static_cast<const BYTE*>(from));
-        else std::memcpy(player.lpBits, from, size);
-        GlobalUnlock(s->hPixels);
-    }
+    if (s->compact && s->packed && scratchBytes_ < s->bytes) return false;
+    if (s->bytes > 0 && (s->hPixels == 0 || !PutPixels(player, *s))) return false;
     std::memcpy(player.lpColors, s->colors, sizeof s->colors);
     if (player.colorUse == DIB_PAL_COLORS) PutPalette(player, s->palette);
     _llseek(player.hFile, s->next, 0);

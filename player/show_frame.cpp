@@ -53,38 +53,47 @@ std::shared_ptr<const std::vector<long>> FrameStartTimes(FlicPlayer& player) {
 void BeginSeeking(FlicPlayer& player) {
     g_snapshots.Clear();
     g_snapshots.NoteOrigin(player);
+    WeighDraws(true);  // Attach draws frame 0 whole, as a seek ends
 }
 
 void SeekingAttached(FlicPlayer& player, bool exact, DWORD attachUs) {
+    DWORD drawnUs = DrawnUs();
+    WeighDraws(false);
     g_snapshots.Begin(player);
-    // Attach decoded and drew frame 0 whole: as dear as the whole-frame draw a seek ends with.
-    g_snapshots.Shown(player, exact && player.curFrame == 0, attachUs);
+    g_snapshots.Shown(player, exact && player.curFrame == 0, attachUs, drawnUs);
 }
 
 namespace {
 
-void Advanced(FlicPlayer& player, DWORD costUs) {
+void Advanced(FlicPlayer& player, DWORD costUs, DWORD drawnUs) {
     bool inOrder = g_snapshots.ExactFrame() >= 0 && g_snapshots.ExactFrame() == player.curFrame - 1 &&
                    player.curFrame < player.header.frames;
-    g_snapshots.Shown(player, inOrder, costUs);
+    g_snapshots.Shown(player, inOrder, costUs, drawnUs);
 }
 
 }  // namespace
 
-void FrameAdvanced(FlicPlayer& player) { Advanced(player, FrameSnapshots::kUnweighed); }
+void FrameAdvanced(FlicPlayer& player) { Advanced(player, FrameSnapshots::kUnweighed, 0); }
 
 void AdvanceFrame(FlicPlayer& player) {
     if (!g_snapshots.Unweighed(player.curFrame + 1)) {
         player.NextFrame();
-        Advanced(player, FrameSnapshots::kUnweighed);
+        Advanced(player, FrameSnapshots::kUnweighed, 0);
         return;
     }
+    WeighDraws(true);
     DWORD start = GetWorkMicroseconds();
     player.NextFrame();
-    Advanced(player, GetWorkMicroseconds() - start);
+    DWORD costUs = GetWorkMicroseconds() - start;
+    DWORD drawnUs = DrawnUs();
+    WeighDraws(false);
+    Advanced(player, costUs, drawnUs);
 }
 
-void EndSeeking() { g_snapshots.Clear(); }
+void EndSeeking() {
+    WeighDraws(false);
+    g_snapshots.Clear();
+}
 
 std::size_t SeekMemory() { return g_snapshots.Bytes(); }
 

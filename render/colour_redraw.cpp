@@ -103,8 +103,10 @@ void RedrawChangedColours(FrameBuffer& fb) {
     fb.drawsHeld = false;
     fb.heldDraw = {};
     // A hi-colour picture holds colours, not indices: a palette chunk changes nothing of it.
-    if (AnyChanged(changed) && fb.hdc != 0 && fb.colorUse == DIB_RGB_COLORS && !fb.HiColour() && fb.Attached())
+    if (AnyChanged(changed) && fb.hdc != 0 && fb.colorUse == DIB_RGB_COLORS && !fb.HiColour() && fb.Attached()) {
+        DrawWeight weight(fb);  // finding what to draw is drawing too: a seek does neither
         box = ChangedBox(fb, changed, box);
+    }
     // Nothing held and no pixel shows a changed colour: nothing on screen is wrong.
     if (box.Empty()) return;
     DrawRectangle(fb, box.left, box.top, box.right - box.left, box.bottom - box.top);

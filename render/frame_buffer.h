@@ -148,6 +148,22 @@ void DrawWholeFrame(const FrameBuffer& fb);
 // A redraw rectangle of display columns minCol ... minCol + width - 1 and display rows
 // topRow ... topRow + height - 1; rows outside the frame buffer and empty sizes draw nothing.
 int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int height);
+// While on, the processor time of the drawing onto a device context is summed: seek copies are
+// spaced by what decoding alone costs, as a seek draws only its last frame.
+void WeighDraws(bool on);
+DWORD DrawnUs();  // since WeighDraws(true)
+// Drawing onto fb's device context for as long as it lives; within another, it counts once.
+class DrawWeight {
+public:
+    explicit DrawWeight(const FrameBuffer& fb);
+    ~DrawWeight();
+    DrawWeight(const DrawWeight&) = delete;
+    DrawWeight& operator=(const DrawWeight&) = delete;
+
+private:
+    bool weighs_;
+    DWORD start_ = 0;
+};
 
 // Before a frame's chunks: from here on, a pixel chunk's drawing that follows a colour change
 // of the frame is held back (heldDraw) for RedrawChangedColours.

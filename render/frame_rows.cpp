@@ -2,6 +2,39 @@
 
 #include "render/frame_buffer.h"
 
+namespace {
+
+bool g_weighDraws = false;
+int g_weighing = 0;  // DrawWeights alive
+DWORD g_drawnUs = 0;
+
+int Draw(const FrameBuffer& fb, int x, int y, int width, int height, int xSrc, int ySrc) {
+    DrawWeight weight(fb);
+    return SetDIBitsToDevice(fb.hdc, x, y, width, height, xSrc, ySrc, 0, static_cast<UINT>(fb.bufHeight), fb.lpBits,
+                             fb.lpbmi, static_cast<UINT>(fb.colorUse));
+}
+
+}  // namespace
+
+DrawWeight::DrawWeight(const FrameBuffer& fb) : weighs_(g_weighDraws && fb.hdc != 0 && g_weighing == 0) {
+    if (!weighs_) return;
+    ++g_weighing;
+    start_ = GetWorkMicroseconds();
+}
+
+DrawWeight::~DrawWeight() {
+    if (!weighs_) return;
+    g_drawnUs += GetWorkMicroseconds() - start_;
+    --g_weighing;
+}
+
+void WeighDraws(bool on) {
+    g_weighDraws = on;
+    g_drawnUs = 0;
+}
+
+DWORD DrawnUs() { return g_drawnUs; }
+
 BYTE* DisplayRow(const FrameBuffer& fb, int r) {
     if (fb.lpBits == nullptr || r < 0 || r >= fb.bufHeight) return nullptr;
     std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(fb.bufHeight - 1 - r) * fb.stride();
@@ -34,9 +67,7 @@ void DrawWholeFrame(const FrameBuffer& fb) {
         fb.heldDraw.Add(0, 0, fb.bufWidth, fb.bufHeight);
         return;
     }
-    SetDIBitsToDevice(fb.hdc, fb.destRect.left, fb.destRect.top, fb.bufWidth,
-                      fb.bufHeight, 0, 0, 0, static_cast<UINT>(fb.bufHeight), fb.lpBits,
-                      fb.lpbmi, static_cast<UINT>(fb.colorUse));
+    Draw(fb, fb.destRect.left, fb.destRect.top, fb.bufWidth, fb.bufHeight, 0, 0);
 }
 
 int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int height) {
@@ -49,9 +80,7 @@ int DrawRectangle(const FrameBuffer& fb, int minCol, int topRow, int width, int 
     }
     // The DIB is bottom-up: the source rectangle is named by its lowest row.
     int ySrc = fb.bufHeight - height - topRow;
-    return SetDIBitsToDevice(fb.hdc, fb.destRect.left + minCol, fb.destRect.top + topRow,
-                             width, height, minCol, ySrc, 0, static_cast<UINT>(fb.bufHeight),
-                             fb.lpBits, fb.lpbmi, static_cast<UINT>(fb.colorUse));
+    return Draw(fb, fb.destRect.left + minCol, fb.destRect.top + topRow, width, height, minCol, ySrc);
 }
 
 void RepeatDisplayRow(const FrameBuffer& fb, int r, int repeat) {

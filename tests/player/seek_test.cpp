@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/gdi/device_surface.h"
+#include "flic/diagnostics.h"
 #include "platform/kernel/kernel_testing.h"
 #include "player/flic_player.h"
 #include "player/frame_snapshots.h"
@@ -18,11 +19,13 @@ namespace {
 struct Image {
     std::vector<BYTE> pixels;  // top row first, bufWidth bytes a row
     std::array<BYTE, 768> colours{};  // in effect: the logical palette (black past its count) or the colour table
+    WORD delay = 0;  // the frame's own period
     bool operator==(const Image&) const = default;
 };
 
 Image ImageOf(const FlicPlayer& p) {
     Image image;
+    image.delay = p.frameDelay;
     for (int r = 0; r < p.bufHeight; ++r) {
         const BYTE* row = DisplayRow(p, r);
         image.pixels.insert(image.pixels.end(), row, row + p.bufWidth);
@@ -66,6 +69,7 @@ protected:
         options.height = 30;
         options.frames = kFrames;
         options.blackEvery = 13;  // and the palette cycles: colours change from frame to frame
+        if (options.variant == flicgen::FlicVariant::Flc) options.frameDelays = {40, 0, 90, 10, 70, 20, 30};
         path = test::WriteTemp("seek.flc", flicgen::GenerateFlic(options).file);
         surface.paletteDevice = GetParam().paletteDevice;
         surface.Resize(GetParam().width, GetParam().width);
@@ -155,15 +159,22 @@ TEST_P(SeekTest, WithoutMemoryForCopiesSeekingDecodesFromTheStart) {
     EXPECT_EQ(SeekMemory(), 0u);
 }
 
-// Where the copies go, weighed on a work clock that charges every frame the same: a seek decodes
-// from the nearest copy before its frame, so (frame - copy) x cost, plus a whole frame's cost for
-// putting the copy back, is what it takes. The bound is min(pass / 25, 8 ms), widened to fit the
-// budget; the fewest copies that keep it are about pass / (bound - restore).
+// Where the copies go, weighed on a work clock that charges every frame the same decoding and
+// the same drawing: a seek decodes from the nearest copy before its frame without drawing those
+// frames, so (frame - copy) x decoding, plus putting the copy back and one whole draw, is what it
+// takes. The bound is min(pass / 25, 8 ms) of the pass as played, aimed at by half, the spacing
+// widened to fit the budget.
 class SeekCopies : public ::testing::Test {
 protected:
     static constexpr int kFrames = 400;
-    static inline DWORD s_now = 0, s_step = 0;
-    static DWORD Clock() { return s_now += s_step; }
+    static inline DWORD s_now = 0, s_decode = 0, s_draw = 0;
+    static inline bool s_drawn = false;
+    static DWORD Clock() { return s_now; }
+    // Decoding is charged as each frame ends, drawing at the frame's first draw.
+    static void FrameRead(void*, std::int16_t) {
+        s_now += s_decode;
+        s_drawn = false;
+    }
 
     void SetUp() override {
         flicgen::FlicOptions options;
@@ -172,15 +183,24 @@ protected:
         options.frames = kFrames;
         path = test::WriteTemp("copies.flc", flicgen::GenerateFlic(options).file);
         kernel_testing::SetWorkClock(&SeekCopies::Clock);
+        SetFrameTap(&SeekCopies::FrameRead, nullptr);
+        previous = gdi::SetDibDrawObserver([](const gdi::DibDrawCall&) {
+            if (!s_drawn) s_now += s_draw;
+            s_drawn = true;
+        });
     }
     void TearDown() override {
+        gdi::SetDibDrawObserver(std::move(previous));
+        SetFrameTap(nullptr, nullptr);
         kernel_testing::SetWorkClock(nullptr);
         g_snapshots.SetBudget(kSnapshotBudget);
+        g_snapshots.SetPacking(true);
         EndSeeking();
         Detach();
     }
-    void Play(int width, DWORD costUs) {
-        s_step = costUs;
+    void Play(int width, DWORD decodeUs, DWORD drawUs) {
+        s_decode = decodeUs;
+        s_draw = drawUs;
         surface.Resize(width, width);
         dc = gdi::CreateSurfaceDC(&surface);
         ASSERT_EQ(player.Open(path.c_str()), 1);
@@ -214,34 +234,37 @@ protected:
     gdi::DeviceSurface surface;
     HDC dc = 0;
     HGLOBAL block = 0;
+    gdi::DibDrawObserver previous;
 };
 
 TEST_F(SeekCopies, TheFewestCopiesThatKeepEverySeekWithinTheBound) {
     std::size_t each48 = static_cast<std::size_t>(48) * 30 + sizeof(FrameSnapshot);
+    std::size_t scratch48 = 48 * 30 / 4 * 3;  // room to pack one copy into
     struct Case {
         const char* why;
-        int width;
-        DWORD costUs;
+        DWORD decodeUs, drawUs;
         std::size_t budget;
-        int longestRun;  // (bound - restore) / cost
-        int mostCopies;  // 1 + (kFrames - 1) / (longestRun + 1)
+        int longestRun;  // frames decoded after a copy
+        int copies;  // 1 + (kFrames - 1) / (longestRun + 1)
     } cases[] = {
-        // Copies at frame 0 and then where the decoding since the last passes the bound less the
-        // restore: putting a copy back and the dearest frame, 50 + 50 us on this clock.
-        // pass 20 ms: the bound is 800 us; 700 is 14 frames; copies 0, 15, ... 390
-        {"pass / 25", 48, 50, kSnapshotBudget, 14, 27},
-        // pass 400 ms: 16 ms would be pass / 25; 8 ms less 2 ms is 6 frames; copies 0, 7, ... 399
-        {"8 ms", 48, 1000, kSnapshotBudget, 6, 58},
-        // room for 5 copies: the bound widens to pass / 4 = 5 ms; 4.9 ms is 98 frames
-        {"budget", 48, 50, each48 * 5, 98, 5},
+        // Copies at frame 0 and then where the decoding since the last passes half the bound less
+        // putting a copy back (1 us on this clock) and one whole draw.
+        // pass 40 ms: half of pass / 25 is 800 us, less 51 is 749: 14 frames; copies 0, 15, ... 390
+        {"pass / 25", 50, 50, kSnapshotBudget, 14, 27},
+        // pass 800 ms: half of 8 ms, less 1001 is 2999: 2 frames; copies 0, 3, ... 399
+        {"8 ms", 1000, 1000, kSnapshotBudget, 2, 134},
+        // pass 400 ms, nine tenths of it drawing: 4000 - 901 is 30 frames of decoding; 0, 31, ... 372
+        {"drawing", 100, 900, kSnapshotBudget, 30, 13},
+        // room for 5 copies: the 400 frames' 20 ms of decoding in 4 spans of 5 ms, 100 frames
+        {"budget", 50, 50, each48 * 5 + scratch48, 100, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         g_snapshots.SetBudget(c.budget);
-        Play(c.width, c.costUs);
-        EXPECT_LE(LongestRun(), c.longestRun);
-        EXPECT_LE(g_snapshots.Count(), c.mostCopies);
-        EXPECT_EQ(g_snapshots.Count(), c.mostCopies);
+        g_snapshots.SetPacking(false);  // copies of a known size
+        Play(48, c.decodeUs, c.drawUs);
+        EXPECT_EQ(LongestRun(), c.longestRun);
+        EXPECT_EQ(g_snapshots.Count(), c.copies);
         EndSeeking();
         Detach();
     }
@@ -249,7 +272,7 @@ TEST_F(SeekCopies, TheFewestCopiesThatKeepEverySeekWithinTheBound) {
 
 // At any size the copies hold at most 16 MiB: at 1920 wide one is 2.3 MB.
 TEST_F(SeekCopies, AtAnySizeTheCopiesStayWithinSixteenMebibytes) {
-    Play(1920, 50);
+    Play(1920, 50, 50);
     EXPECT_GT(g_snapshots.Count(), 0);
     EXPECT_LE(SeekMemory(), std::size_t{16} << 20);
     EXPECT_LE(LongestRun(), kFrames);
@@ -258,7 +281,7 @@ TEST_F(SeekCopies, AtAnySizeTheCopiesStayWithinSixteenMebibytes) {
 // A copy taken at one size is never put back into a frame buffer of another, even when nothing
 // told the copies about the new one.
 TEST_F(SeekCopies, ACopyOfAnotherSizeIsNeverRestored) {
-    Play(48, 50);
+    Play(48, 50, 50);
     const FrameSnapshot* copy = g_snapshots.AtOrBefore(kFrames - 1);
     ASSERT_NE(copy, nullptr);
     std::int16_t shown = player.curFrame;
