@@ -11,7 +11,10 @@ namespace qtbackend {
 namespace {
 
 constexpr int kConnectMs = 3000;
-constexpr pa_usec_t kTargetLatencyUs = 150'000;
+// The player keeps more than the target queued, so the server has no cause to ask for data; a
+// large request size keeps it from asking every few ms when it does.
+constexpr pa_usec_t kTargetLatencyUs = 250'000;
+constexpr pa_usec_t kRequestUs = 100'000;
 constexpr pa_usec_t kPrebufferUs = 20'000;
 
 void SayOnce(const std::string& why) {
@@ -64,10 +67,12 @@ public:
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &spec));
         attr.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(kPrebufferUs, &spec));
-        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                    PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+        // No automatic timing updates: after every write they come at 10, 20, 40 ... ms, four
+        // round trips a block. One a write, interpolated between, keeps the position as exact.
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
+                                                    PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
             !WaitFor([this] { return Ready(pa_stream_get_state(stream_)); }) ||
             pa_stream_get_state(stream_) != PA_STREAM_READY)
@@ -80,6 +85,7 @@ public:
         Locked lock(loop_);
         if (!Alive()) return;
         pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        Run(pa_stream_update_timing_info(stream_, nullptr, nullptr));
     }
     std::uint64_t Played() override {
         Locked lock(loop_);
@@ -92,7 +98,9 @@ public:
     }
     void Restart() override {
         Locked lock(loop_);
-        if (Alive()) Wait(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        if (!Alive()) return;
+        Wait(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        Run(pa_stream_update_timing_info(stream_, nullptr, nullptr));
     }
     void Reset() override {
         Locked lock(loop_);
