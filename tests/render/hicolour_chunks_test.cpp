@@ -159,15 +159,16 @@ TEST(HiColourDispatch, PaletteChunksAndDeltaFliAreIgnored) {
     }
 }
 
-// Every decoder at every depth, odd and even widths, shrunk and enlarged, on bodies cut at every
-// length and on bodies whose counts and skips run past the picture: nothing outside the frame
-// buffer is touched (the sanitizer build watches), and a cut DTA_COPY keeps the rows it held.
+// Every decoder at every depth, odd and even widths, shrunk and enlarged (to twice the width as
+// well, which the line deltas decode apart), on bodies cut at every length and on bodies whose
+// counts and skips run past the picture: nothing outside the frame buffer is touched (the
+// sanitizer build watches), and a cut DTA_COPY keeps the rows it held.
 TEST(HiColourHostile, CutAndOversizedBodies) {
     const WORD types[] = {DTA_BRUN, BYTE_RUN, DTA_COPY, FLI_COPY, DTA_LC, DELTA_FLC, BLACK};
     for (std::uint16_t depth : {15, 16, 24}) {
         int each = depth == 24 ? 3 : 2;
         for (int width : {1, 5, 8}) {
-            for (int client : {3, width, 17}) {
+            for (int client : {3, width, 2 * width, 17}) {
                 Bytes copy;
                 for (int i = 0; i < (width + width % 2) * 3; ++i) copy = Cat({copy, Pixel(depth, 0x0101 * (i + 1))});
                 Bytes hostile{0xFF, 0x7F};  // lineCount / counts that run far past everything
