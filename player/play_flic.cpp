@@ -185,11 +185,19 @@ bool WaitAfterRing(const Stage& stage) {
 
 // With a file's own sound at 1x: ends when the sound of `frame` starts (frame 1 of the next pass
 // after the ring frame), unless paused. When the sound stops being the clock (another rate),
-// the wait becomes one of the period.
+// the wait becomes one of the period. After a stop the next pass's sound is not waited for, and
+// a frame's no longer than a timed wait would be.
 bool WaitForSound(const Stage& stage, std::int16_t frame, bool afterRing) {
     bool looked = false;
+    bool stopping = false;
+    DWORD stopSince = 0;
     for (;;) {
         if (!SoundPaced()) return afterRing ? WaitAfterRing(stage) : WaitThenShow(stage);
+        if (g_stopRequest) {
+            if (!stopping) stopSince = GetTickCount();
+            stopping = true;
+            if (afterRing || static_cast<LONG>(GetTickCount() - stopSince) >= kLongestStopWaitMs) return false;
+        }
         DWORD left = SoundTimeTo(frame, afterRing);
         if (left == 0 && !g_paused && (looked || !afterRing)) return false;
         if (DispatchOne(stage, g_paused ? INFINITE : left)) return true;

@@ -12,8 +12,10 @@ std::int16_t g_volume = 100;
 
 namespace {
 
-constexpr int kBlocks = 4;
-constexpr DWORD kBlockMs = 100;  // four blocks: 400 ms of sound queued ahead
+// Three blocks: 600 ms of sound queued ahead, and at least 400 ms when the loop next looks. Big
+// blocks, as each write wakes the sound server's thread and ours.
+constexpr int kBlocks = 3;
+constexpr DWORD kBlockMs = 200;
 constexpr DWORD kStallMs = 1500;  // a device whose position stands still this long is given up
 
 struct SoundSync {

@@ -150,6 +150,15 @@ TEST_F(SoundSync, PauseHoldsTheSoundAndRunGoesOnFromTheSampleItStoppedAt) {
     ExpectShown(shown, {{0, 1000}, {1, 1100}, {2, 1200}, {3, resumed + 300}, {4, resumed + 400}, {5, resumed + 400}});
 }
 
+TEST_F(SoundSync, StopEndsPlaybackWithinTwoPeriodsNotAtTheNextPassesSound) {
+    // 40 frames of 100 ms: the next pass's sound is 2.8 s after the stop.
+    std::string path = File(flicgen::FlicVariant::Flc, 40, 100);
+    Play(path, 2250);
+    EXPECT_LE(GetTickCount(), 2250u + 200u);
+    EXPECT_EQ(shown.back().frame, 13);
+    EXPECT_EQ(sound().open, 0);
+}
+
 TEST_F(SoundSync, StepsAndSeeksSilenceItAndPlayingOnStartsAtTheShownFramesSample) {
     std::string path = File(flicgen::FlicVariant::Flc, 6, 100);
     At(1150, [] { g_seekTo = 4; });  // a seek while playing
