@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 
 namespace qtbackend {
@@ -53,7 +54,6 @@ OverlayText::OverlayText(const QFont& font) : font_(font), raw_(QRawFont::fromFo
     QFontMetrics metrics(font_);
     height_ = metrics.size(Qt::TextSingleLine, QStringLiteral("0")).height() + 2 * kOverlayTextPad;
     ascent_ = raw_.isValid() ? Fixed(raw_.ascent()) : 0;
-    run_.setRawFont(raw_);
 }
 
 const OverlayText::Glyph* OverlayText::Find(char32_t c) {
@@ -98,9 +98,54 @@ bool OverlayText::Place(std::string_view text) {
 }
 
 void OverlayText::NewImage(QSize size) {
-    if (painter_.isActive()) painter_.end();
     image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     last_ = QImage();
+}
+
+const OverlayText::Cell& OverlayText::CellFor(quint32 index, qreal x, qreal y) {
+    int x64 = static_cast<int>(std::lround((x - std::floor(x)) * 64)) & 63;
+    int y64 = static_cast<int>(std::lround((y - std::floor(y)) * 64)) & 63;
+    for (const Cell& c : cells_) {
+        if (c.index == index && c.x64 == x64 && c.y64 == y64) return c;
+    }
+    // Room for the ink and its soft edge; the glyph is drawn a whole number of pixels in.
+    QRectF ink = raw_.boundingRect(index);
+    int left = static_cast<int>(std::floor(ink.left())) - 2, top = static_cast<int>(std::floor(ink.top())) - 2;
+    QSize size(static_cast<int>(std::ceil(ink.right())) + 3 - left, static_cast<int>(std::ceil(ink.bottom())) + 3 - top);
+    Cell cell{index, x64, y64, QPoint(left, top), QImage(size, QImage::Format_ARGB32_Premultiplied)};
+    cell.cover.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    quint32 glyph = index;
+    QPointF origin(0, 0);
+    run.setRawData(&glyph, &origin, 1);
+    QPainter p(&cell.cover);
+    p.setPen(Qt::white);
+    p.drawGlyphRun(QPointF(-left + x64 / 64.0, -top + y64 / 64.0), run);
+    p.end();
+    cells_.push_back(std::move(cell));
+    return cells_.back();
+}
+
+void OverlayText::DrawCell(const Cell& cell, int x, int y) {
+    QRect area = QRect(QPoint(x, y) + cell.corner, cell.cover.size()) & image_.rect();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* dst = reinterpret_cast<quint32*>(image_.scanLine(row));
+        auto* src = reinterpret_cast<const quint32*>(cell.cover.constScanLine(row - y - cell.corner.y()));
+        for (int col = area.left(); col <= area.right(); ++col) {
+            quint32 a = src[col - x - cell.corner.x()] & 0xff;
+            if (a == 255) {
+                dst[col] = 0xffffffffu;
+            } else if (a != 0) {
+                // white x a + d x (255 - a), over 255 and rounded as Qt rounds it, two channels at a time
+                quint32 d = dst[col], b = 255 - a;
+                quint32 rb = 0xff00ffu * a + (d & 0xff00ff) * b, ag = 0xff00ffu * a + ((d >> 8) & 0xff00ff) * b;
+                rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+                ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+                dst[col] = ag | rb;
+            }
+        }
+    }
 }
 
 const QImage& OverlayText::Render(std::string_view text) {
@@ -116,19 +161,19 @@ const QImage& OverlayText::Render(std::string_view text) {
         return image_;
     }
     QSize size(static_cast<int>(std::ceil(width_)) + 2 * kOverlayTextPad, height_);
-    if (image_.size() != size || !painter_.isActive()) {
+    if (image_.size() != size) {
         NewImage(size);
-        painter_.begin(&image_);
-        painter_.setPen(Qt::white);
     } else {
         if (last_.size() != size) last_ = QImage(size, image_.format());
         std::memcpy(last_.bits(), image_.constBits(), static_cast<std::size_t>(image_.sizeInBytes()));
     }
-    painter_.setCompositionMode(QPainter::CompositionMode_Source);
-    painter_.fillRect(image_.rect(), kShade);
-    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    run_.setRawData(indexes_.data(), positions_.data(), static_cast<int>(indexes_.size()));
-    painter_.drawGlyphRun(QPointF(kOverlayTextPad, kOverlayTextPad + ascent_), run_);
+    image_.fill(kShade);
+    qreal baseline = kOverlayTextPad + ascent_;
+    for (std::size_t i = 0; i < indexes_.size(); ++i) {
+        qreal x = kOverlayTextPad + positions_[i].x();
+        const Cell& cell = CellFor(indexes_[i], x, baseline);
+        DrawCell(cell, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(baseline)));
+    }
     changed_ = ChangedColumns(image_, last_);
     return image_;
 }

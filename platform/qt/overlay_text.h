@@ -7,9 +7,7 @@
 #include <vector>
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QImage>
-#include <QPainter>
 #include <QRawFont>
 
 namespace qtbackend {
@@ -36,6 +34,15 @@ private:
     bool Place(std::string_view text);  // glyphs_/positions_ for `text`; false: some glyph missing
     void RenderLaidOut(std::string_view text);  // Qt's own layout, for what Place cannot do
     void NewImage(QSize size);
+    // A glyph drawn alone by Qt, white on nothing, at a fraction of a pixel: each byte its cover.
+    struct Cell {
+        quint32 index = 0;
+        int x64 = 0, y64 = 0;  // the fraction, in 64ths
+        QPoint corner;  // of the image, from the pixel the glyph's origin falls in
+        QImage cover;
+    };
+    const Cell& CellFor(quint32 index, qreal x, qreal y);
+    void DrawCell(const Cell& cell, int x, int y);  // white at each pixel's cover, as Qt blends it
 
     QFont font_;
     QRawFont raw_;
@@ -46,9 +53,8 @@ private:
     std::vector<quint32> indexes_;
     std::vector<QPointF> positions_;
     qreal width_ = 0;  // of the text as placed
-    QGlyphRun run_;
+    std::vector<Cell> cells_;
     QImage image_, last_;  // the box, and the box before it
-    QPainter painter_;  // kept on image_: beginning one costs as much as the drawing
     QRect changed_;
 };
 
