@@ -92,6 +92,7 @@ bool OverlayPut::Ready(QWidget& client) {
     QObject::disconnect(screenWatch_);
     screenWatch_ = QObject::connect(window, &QWindow::screenChanged, [this] { Forget(); });
     usable_ = client.devicePixelRatioF() == 1.0 && TakesSurfacePixels(c, drawable);
+    largest_ = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
     if (usable_) {
         gc_ = xcb_generate_id(c);
         const std::uint32_t noExposures = 0;
@@ -100,15 +101,25 @@ bool OverlayPut::Ready(QWidget& client) {
     return usable_;
 }
 
-bool OverlayPut::Put(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
-                     const QImage& text) {
-    columns = QRect(columns.x(), 0, columns.width(), box.height()) & QRect(QPoint(), box.size());
-    if (columns.isEmpty()) return true;
+bool OverlayPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns,
+                     const gdi::DeviceSurface& surface, const QImage& text) {
     if (text.size() != box.size() || !client.rect().contains(box) || !Ready(client)) return false;
+    if (static_cast<std::size_t>(box.width()) * box.height() * 4 > largest_) return false;
+    for (const QRect& c : columns) PutColumns(client, box, QRect(c.x(), 0, c.width(), box.height()) & QRect(QPoint(), box.size()), surface, text);
+    // Sent with the picture's repaint when there is one, else before the loop sleeps.
+    if (!flushWatch_) {
+        flushWatch_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       [this] { Flush(); });
+    }
+    unsent_ = true;
+    return true;
+}
+
+void OverlayPut::PutColumns(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
+                            const QImage& text) {
+    if (columns.isEmpty()) return;
     xcb_connection_t* c = Connection(connection_);
     std::size_t bytes = static_cast<std::size_t>(columns.width()) * columns.height() * 4;
-    if (bytes + sizeof(xcb_put_image_request_t) > static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4)
-        return false;
     // What the repaint draws: the surface where it reaches, the window colour beyond, the text over it.
     QRect area = columns.translated(box.topLeft());
     int w = area.width();
@@ -129,13 +140,6 @@ bool OverlayPut::Put(QWidget& client, const QRect& box, QRect columns, const gdi
                   static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(at.x()),
                   static_cast<std::int16_t>(at.y()), 0, 24, static_cast<std::uint32_t>(bytes),
                   reinterpret_cast<const std::uint8_t*>(part_.data()));
-    // Sent with the picture's repaint when there is one, else before the loop sleeps.
-    if (!flushWatch_) {
-        flushWatch_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                       [this] { Flush(); });
-    }
-    unsent_ = true;
-    return true;
 }
 
 #else
@@ -144,7 +148,9 @@ OverlayPut::~OverlayPut() = default;
 void OverlayPut::Forget() {}
 void OverlayPut::Flush() {}
 bool OverlayPut::Ready(QWidget&) { return false; }
-bool OverlayPut::Put(QWidget&, const QRect&, QRect, const gdi::DeviceSurface&, const QImage&) { return false; }
+bool OverlayPut::Put(QWidget&, const QRect&, const std::vector<QRect>&, const gdi::DeviceSurface&, const QImage&) {
+    return false;
+}
 
 #endif
 

@@ -26,18 +26,21 @@ public:
     OverlayPut(const OverlayPut&) = delete;
     OverlayPut& operator=(const OverlayPut&) = delete;
     ~OverlayPut();
-    // Columns `columns` (x and width within the box) of `box` of `client` show `surface` under
-    // `text`, as a repaint would draw them: true when they are on screen, false when the window
-    // system cannot take them this way (repaint them then).
-    bool Put(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
+    // Columns `columns` (each x and width within the box) of `box` of `client` show `surface`
+    // under `text`, as a repaint would draw them: true when they are on screen, false when the
+    // window system cannot take them this way (repaint the box then).
+    bool Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns, const gdi::DeviceSurface& surface,
              const QImage& text);
 
 private:
     bool Ready(QWidget& client);  // the connection, drawable and GC, once per window
+    void PutColumns(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
+                    const QImage& text);
     void Forget();  // looked at again at the next put
     void Flush();  // what was put, to the server
     void* connection_ = nullptr;  // xcb_connection_t
     std::uint32_t drawable_ = 0, gc_ = 0;
+    std::size_t largest_ = 0;  // bytes of pixels one request can carry
     bool usable_ = false;  // the drawable takes 32-bit pixels of depth 24, one to one
     QMetaObject::Connection screenWatch_, flushWatch_;
     bool unsent_ = false;

@@ -31,23 +31,6 @@ char32_t NextChar(std::string_view s, std::size_t& at) {
 // Positions as Qt's layout keeps them, in 64ths of a pixel, so that the sums come out the same.
 qreal Fixed(qreal x) { return std::round(x * 64) / 64; }
 
-// The columns where `now` and `before`, of one size, differ.
-QRect ChangedColumns(const QImage& now, const QImage& before) {
-    if (before.size() != now.size()) return QRect(0, 0, now.width(), now.height());
-    int left = now.width(), right = -1;
-    for (int y = 0; y < now.height(); ++y) {
-        auto* a = reinterpret_cast<const quint32*>(now.constScanLine(y));
-        auto* b = reinterpret_cast<const quint32*>(before.constScanLine(y));
-        int x = 0;
-        while (x < left && a[x] == b[x]) ++x;
-        left = std::min(left, x);
-        int r = now.width() - 1;
-        while (r > right && a[r] == b[r]) --r;
-        right = std::max(right, r);
-    }
-    return right < left ? QRect() : QRect(left, 0, right - left + 1, now.height());
-}
-
 }  // namespace
 
 OverlayText::OverlayText(const QFont& font) : font_(font), raw_(QRawFont::fromFont(font)) {
@@ -99,7 +82,7 @@ bool OverlayText::Place(std::string_view text) {
 
 void OverlayText::NewImage(QSize size) {
     image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    last_ = QImage();
+    before_.clear();
 }
 
 const OverlayText::Cell& OverlayText::CellFor(quint32 index, qreal x, qreal y) {
@@ -127,8 +110,8 @@ const OverlayText::Cell& OverlayText::CellFor(quint32 index, qreal x, qreal y) {
     return cells_.back();
 }
 
-void OverlayText::DrawCell(const Cell& cell, int x, int y) {
-    QRect area = QRect(QPoint(x, y) + cell.corner, cell.cover.size()) & image_.rect();
+void OverlayText::DrawCell(const Cell& cell, int x, int y, QRect clip) {
+    QRect area = QRect(QPoint(x, y) + cell.corner, cell.cover.size()) & clip;
     for (int row = area.top(); row <= area.bottom(); ++row) {
         auto* dst = reinterpret_cast<quint32*>(image_.scanLine(row));
         auto* src = reinterpret_cast<const quint32*>(cell.cover.constScanLine(row - y - cell.corner.y()));
@@ -148,33 +131,64 @@ void OverlayText::DrawCell(const Cell& cell, int x, int y) {
     }
 }
 
+QRect OverlayText::Columns(std::size_t i) const {
+    return QRect(at_[i] + placed_[i]->corner.x(), 0, placed_[i]->cover.width(), image_.height());
+}
+
+void OverlayText::Draw(QRect columns) {
+    columns &= image_.rect();
+    const quint32 shade = qPremultiply(kShade.rgba());
+    for (int y = 0; y < image_.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image_.scanLine(y));
+        std::fill(row + columns.left(), row + columns.left() + columns.width(), shade);
+    }
+    int baseline = static_cast<int>(std::floor(kOverlayTextPad + ascent_));
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+        if (Columns(i).intersects(columns)) DrawCell(*placed_[i], at_[i], baseline, columns);
+    }
+}
+
 const QImage& OverlayText::Render(std::string_view text) {
+    changed_.clear();
     if (text.empty()) {
         NewImage(QSize());
         image_ = QImage();
-        changed_ = QRect();
         return image_;
     }
     if (!Place(text)) {
         RenderLaidOut(text);
-        changed_ = image_.rect();
+        changed_.push_back(image_.rect());
         return image_;
     }
     QSize size(static_cast<int>(std::ceil(width_)) + 2 * kOverlayTextPad, height_);
-    if (image_.size() != size) {
-        NewImage(size);
-    } else {
-        if (last_.size() != size) last_ = QImage(size, image_.format());
-        std::memcpy(last_.bits(), image_.constBits(), static_cast<std::size_t>(image_.sizeInBytes()));
-    }
-    image_.fill(kShade);
+    if (image_.size() != size) NewImage(size);
     qreal baseline = kOverlayTextPad + ascent_;
+    placed_.clear();
+    at_.clear();
     for (std::size_t i = 0; i < indexes_.size(); ++i) {
         qreal x = kOverlayTextPad + positions_[i].x();
-        const Cell& cell = CellFor(indexes_[i], x, baseline);
-        DrawCell(cell, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(baseline)));
+        placed_.push_back(&CellFor(indexes_[i], x, baseline));
+        at_.push_back(static_cast<int>(std::floor(x)));
     }
-    changed_ = ChangedColumns(image_, last_);
+    if (before_.size() != placed_.size()) {
+        changed_.push_back(image_.rect());
+    } else {
+        // Only where a glyph differs from the one before it: what it covered and what it covers.
+        for (std::size_t i = 0; i < placed_.size(); ++i) {
+            if (placed_[i] == before_[i] && at_[i] == atBefore_[i]) continue;
+            QRect old(atBefore_[i] + before_[i]->corner.x(), 0, before_[i]->cover.width(), size.height());
+            for (QRect r : {old, Columns(i)}) {
+                r &= image_.rect();
+                if (!changed_.empty() && r.left() <= changed_.back().right() + 1)
+                    changed_.back() |= r;
+                else if (!r.isEmpty())
+                    changed_.push_back(r);
+            }
+        }
+    }
+    for (const QRect& columns : changed_) Draw(columns);
+    before_ = placed_;
+    atBefore_ = at_;
     return image_;
 }
 

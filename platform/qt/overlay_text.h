@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
     // `text` (UTF-8) in its box; a null image for an empty text. The image is the same object
     // from call to call, rewritten in place while the box keeps its size.
     const QImage& Render(std::string_view text);
-    // The columns of the box (x and width) that the last Render changed: all of a box of a new size.
-    QRect Changed() const { return changed_; }
+    // Columns of the box (x and width, left to right) holding all that the last Render
+    // changed: all of a box of a new size.
+    const std::vector<QRect>& Changed() const { return changed_; }
 
 private:
     struct Glyph {
@@ -42,7 +44,10 @@ private:
         QImage cover;
     };
     const Cell& CellFor(quint32 index, qreal x, qreal y);
-    void DrawCell(const Cell& cell, int x, int y);  // white at each pixel's cover, as Qt blends it
+    // White at each pixel's cover as Qt blends it, within columns `clip` (x and width).
+    void DrawCell(const Cell& cell, int x, int y, QRect clip);
+    QRect Columns(std::size_t i) const;  // the columns glyph i's cell spans
+    void Draw(QRect columns);  // the shade and the glyphs in those columns
 
     QFont font_;
     QRawFont raw_;
@@ -53,9 +58,12 @@ private:
     std::vector<quint32> indexes_;
     std::vector<QPointF> positions_;
     qreal width_ = 0;  // of the text as placed
-    std::vector<Cell> cells_;
-    QImage image_, last_;  // the box, and the box before it
-    QRect changed_;
+    std::deque<Cell> cells_;  // kept in place: placed_ points into it
+    std::vector<const Cell*> placed_, before_;  // each glyph's cell, now and at the last Render
+    std::vector<int> at_;  // each glyph's whole pixel
+    std::vector<int> atBefore_;
+    QImage image_;
+    std::vector<QRect> changed_;
 };
 
 }  // namespace qtbackend

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/qt/overlay_put.h"
 #include "platform/qt/overlay_text.h"
@@ -39,19 +41,12 @@ QImage LaidOut(const QFont& font, const QString& text) {
     return image;
 }
 
-// The columns where two boxes of one size differ, as x and width; all of them for two sizes.
-QRect DifferingColumns(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.rect();
-    int left = a.width(), right = -1;
-    for (int x = 0; x < a.width(); ++x) {
-        for (int y = 0; y < a.height(); ++y) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-        }
+// Whether column x of two boxes of one size differs.
+bool ColumnDiffers(const QImage& a, const QImage& b, int x) {
+    for (int y = 0; y < a.height(); ++y) {
+        if (a.pixel(x, y) != b.pixel(x, y)) return true;
     }
-    return right < left ? QRect() : QRect(left, 0, right - left + 1, a.height());
+    return false;
 }
 
 TEST_F(OverlayTextTest, EqualsQtsLayoutOfTheSameLineAndNamesTheColumnsItChanged) {
@@ -79,9 +74,20 @@ TEST_F(OverlayTextTest, EqualsQtsLayoutOfTheSameLineAndNamesTheColumnsItChanged)
             const QImage& got = text.Render(line);
             ASSERT_EQ(got.size(), want.size()) << line << " at " << size << " pt";
             EXPECT_TRUE(got == want) << line << " at " << size << " pt";
-            QRect changed = text.Changed();
-            EXPECT_EQ(QRect(changed.x(), 0, changed.width(), want.height()) & want.rect(),
-                      DifferingColumns(want, before)) << line << " at " << size << " pt";
+            // Every column that differs from the box before lies in what it names as changed.
+            const std::vector<QRect>& changed = text.Changed();
+            for (int x = 0; x < want.width(); ++x) {
+                bool named = std::any_of(changed.begin(), changed.end(), [x](const QRect& c) { return x >= c.left() && x <= c.right(); });
+                if (before.size() != want.size() || ColumnDiffers(want, before, x)) {
+                    EXPECT_TRUE(named) << "column " << x << " of " << line << " at " << size << " pt";
+                }
+            }
+            // And a digit's change stays near that digit.
+            if (std::string_view(line).starts_with("2/384") || std::string_view(line).starts_with("3/384")) {
+                int width = 0;
+                for (const QRect& c : changed) width += c.width();
+                EXPECT_LT(width, want.width() / 2) << line;
+            }
             before = want;
         }
         EXPECT_TRUE(text.Render("").isNull());
