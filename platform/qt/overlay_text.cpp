@@ -88,35 +88,40 @@ void OverlayText::NewImage(QSize size) {
 const OverlayText::Cell& OverlayText::CellFor(quint32 index, qreal x, qreal y) {
     int x64 = static_cast<int>(std::lround((x - std::floor(x)) * 64)) & 63;
     int y64 = static_cast<int>(std::lround((y - std::floor(y)) * 64)) & 63;
-    for (const Cell& c : cells_) {
-        if (c.index == index && c.x64 == x64 && c.y64 == y64) return c;
-    }
+    quint64 key = static_cast<quint64>(index) << 12 | static_cast<quint64>(x64) << 6 | static_cast<quint64>(y64);
+    if (auto it = cellOf_.find(key); it != cellOf_.end()) return *it->second;
     // Room for the ink and its soft edge; the glyph is drawn a whole number of pixels in.
     QRectF ink = raw_.boundingRect(index);
     int left = static_cast<int>(std::floor(ink.left())) - 2, top = static_cast<int>(std::floor(ink.top())) - 2;
-    QSize size(static_cast<int>(std::ceil(ink.right())) + 3 - left, static_cast<int>(std::ceil(ink.bottom())) + 3 - top);
-    Cell cell{index, x64, y64, QPoint(left, top), QImage(size, QImage::Format_ARGB32_Premultiplied)};
-    cell.cover.fill(Qt::transparent);
+    QImage drawn(static_cast<int>(std::ceil(ink.right())) + 3 - left, static_cast<int>(std::ceil(ink.bottom())) + 3 - top,
+                 QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
     QGlyphRun run;
     run.setRawFont(raw_);
     quint32 glyph = index;
     QPointF origin(0, 0);
     run.setRawData(&glyph, &origin, 1);
-    QPainter p(&cell.cover);
+    QPainter p(&drawn);
     p.setPen(Qt::white);
     p.drawGlyphRun(QPointF(-left + x64 / 64.0, -top + y64 / 64.0), run);
     p.end();
-    cells_.push_back(std::move(cell));
-    return cells_.back();
+    Cell& cell = cells_.emplace_back(Cell{QPoint(left, top), drawn.width(), drawn.height(), {}});
+    for (int row = 0; row < drawn.height(); ++row) {
+        auto* line = reinterpret_cast<const quint32*>(drawn.constScanLine(row));
+        for (int col = 0; col < drawn.width(); ++col) cell.cover.push_back(static_cast<quint8>(line[col] & 0xff));
+    }
+    cellOf_[key] = &cell;
+    return cell;
 }
 
 void OverlayText::DrawCell(const Cell& cell, int x, int y, QRect clip) {
-    QRect area = QRect(QPoint(x, y) + cell.corner, cell.cover.size()) & clip;
+    QRect area = QRect(QPoint(x, y) + cell.corner, QSize(cell.width, cell.height)) & clip;
     for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto* dst = reinterpret_cast<quint32*>(image_.scanLine(row));
-        auto* src = reinterpret_cast<const quint32*>(cell.cover.constScanLine(row - y - cell.corner.y()));
+        quint32* dst = pixels_ + static_cast<std::ptrdiff_t>(row) * stride_;
+        const quint8* src = &cell.cover[static_cast<std::size_t>(row - y - cell.corner.y()) * cell.width];
+        int from = x + cell.corner.x();
         for (int col = area.left(); col <= area.right(); ++col) {
-            quint32 a = src[col - x - cell.corner.x()] & 0xff;
+            quint32 a = src[col - from];
             if (a == 255) {
                 dst[col] = 0xffffffffu;
             } else if (a != 0) {
@@ -132,14 +137,14 @@ void OverlayText::DrawCell(const Cell& cell, int x, int y, QRect clip) {
 }
 
 QRect OverlayText::Columns(std::size_t i) const {
-    return QRect(at_[i] + placed_[i]->corner.x(), 0, placed_[i]->cover.width(), image_.height());
+    return QRect(at_[i] + placed_[i]->corner.x(), 0, placed_[i]->width, image_.height());
 }
 
 void OverlayText::Draw(QRect columns) {
     columns &= image_.rect();
     const quint32 shade = qPremultiply(kShade.rgba());
     for (int y = 0; y < image_.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(image_.scanLine(y));
+        quint32* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
         std::fill(row + columns.left(), row + columns.left() + columns.width(), shade);
     }
     int baseline = static_cast<int>(std::floor(kOverlayTextPad + ascent_));
@@ -176,7 +181,7 @@ const QImage& OverlayText::Render(std::string_view text) {
         // Only where a glyph differs from the one before it: what it covered and what it covers.
         for (std::size_t i = 0; i < placed_.size(); ++i) {
             if (placed_[i] == before_[i] && at_[i] == atBefore_[i]) continue;
-            QRect old(atBefore_[i] + before_[i]->corner.x(), 0, before_[i]->cover.width(), size.height());
+            QRect old(atBefore_[i] + before_[i]->corner.x(), 0, before_[i]->width, size.height());
             for (QRect r : {old, Columns(i)}) {
                 r &= image_.rect();
                 if (!changed_.empty() && r.left() <= changed_.back().right() + 1)
@@ -186,6 +191,8 @@ const QImage& OverlayText::Render(std::string_view text) {
             }
         }
     }
+    pixels_ = reinterpret_cast<quint32*>(image_.bits());
+    stride_ = static_cast<int>(image_.bytesPerLine() / 4);
     for (const QRect& columns : changed_) Draw(columns);
     before_ = placed_;
     atBefore_ = at_;

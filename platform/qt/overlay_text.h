@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QFont>
@@ -38,10 +39,9 @@ private:
     void NewImage(QSize size);
     // A glyph drawn alone by Qt, white on nothing, at a fraction of a pixel: each byte its cover.
     struct Cell {
-        quint32 index = 0;
-        int x64 = 0, y64 = 0;  // the fraction, in 64ths
-        QPoint corner;  // of the image, from the pixel the glyph's origin falls in
-        QImage cover;
+        QPoint corner;  // of the cell, from the pixel the glyph's origin falls in
+        int width = 0, height = 0;
+        std::vector<quint8> cover;  // row by row
     };
     const Cell& CellFor(quint32 index, qreal x, qreal y);
     // White at each pixel's cover as Qt blends it, within columns `clip` (x and width).
@@ -59,6 +59,9 @@ private:
     std::vector<QPointF> positions_;
     qreal width_ = 0;  // of the text as placed
     std::deque<Cell> cells_;  // kept in place: placed_ points into it
+    std::unordered_map<quint64, const Cell*> cellOf_;  // by glyph and fraction
+    quint32* pixels_ = nullptr;  // image_'s, while drawing
+    int stride_ = 0;
     std::vector<const Cell*> placed_, before_;  // each glyph's cell, now and at the last Render
     std::vector<int> at_;  // each glyph's whole pixel
     std::vector<int> atBefore_;
