@@ -111,6 +111,7 @@ Animation Generate(const AnimationShape& shape, const std::string& name) {
     options.height = shape.height;
     options.frames = shape.frames;
     options.speed = 5;
+    options.depth = shape.depth;
     flicgen::GeneratedFlic flic = flicgen::GenerateFlic(options);
     Animation animation;
     animation.file = shape.steadyPalette ? WithSteadyPalette(flic.file) : std::move(flic.file);
@@ -125,10 +126,10 @@ Animation Generate(const AnimationShape& shape, const std::string& name) {
 }  // namespace
 
 const Animation& GetAnimation(const AnimationShape& shape) {
-    using Key = std::tuple<int, int, int, int, bool>;
+    using Key = std::tuple<int, int, int, int, bool, int>;
     static std::map<Key, std::unique_ptr<Animation>> made;
     Key key{static_cast<int>(shape.variant), shape.width, shape.height, shape.frames,
-            shape.steadyPalette};
+            shape.steadyPalette, shape.depth};
     auto& slot = made[key];
     if (!slot) {
         std::string name = std::to_string(made.size()) +

@@ -20,6 +20,7 @@ struct AnimationShape {
     int frames = 60;
     // Palette chunks after frame 0 removed: the same pixel work, colours that stay put.
     bool steadyPalette = false;
+    int depth = 8;  // Dta: 15, 16 or 24
 };
 
 struct Animation {

@@ -64,6 +64,8 @@ constexpr AnimationShape kFlc{FlicVariant::Flc};
 constexpr AnimationShape kFliSteady{FlicVariant::Fli, 320, 200, 60, true};
 constexpr AnimationShape kFlcSteady{FlicVariant::Flc, 320, 200, 60, true};
 constexpr AnimationShape kFlc640{FlicVariant::Flc, 640, 480, 300};
+// Hi-colour: DTA_LC deltas of 16-bit pixels into a 32-bit frame buffer.
+constexpr AnimationShape kDta640{FlicVariant::Dta, 640, 480, 100, false, 16};
 
 }  // namespace
 
@@ -72,3 +74,4 @@ BENCHMARK_CAPTURE(BM_FilePass, flc_320x200, kFlc)->Apply(Scales);
 BENCHMARK_CAPTURE(BM_FilePass, fli_320x200_steady_palette, kFliSteady)->Apply(Scales);
 BENCHMARK_CAPTURE(BM_FilePass, flc_320x200_steady_palette, kFlcSteady)->Apply(Scales);
 BENCHMARK_CAPTURE(BM_FilePass, flc_640x480, kFlc640)->Apply(Large);
+BENCHMARK_CAPTURE(BM_FilePass, dta16_640x480, kDta640)->Apply(Large);

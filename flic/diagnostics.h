@@ -15,3 +15,8 @@ void SetChunkTap(ChunkTap tap, void* context);
 // Called after every frame that NextFrame read (or tried to read), with the frame's number.
 using FrameTap = void (*)(void* context, std::int16_t frame);
 void SetFrameTap(FrameTap tap, void* context);
+
+// The watchers set now (null: none) and their contexts, so that a walk that watches for a
+// while can put them back afterwards.
+ChunkTap CurrentChunkTap(void** context);
+FrameTap CurrentFrameTap(void** context);

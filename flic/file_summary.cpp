@@ -42,11 +42,14 @@ FileSummary SummariseFile(FlicPlayer& player) {
     FileSummary summary;
     summary.fileSize = OpenFileSize(player.hFile);
     Walk walk{&player, {}};
+    void *chunkContext, *frameContext;
+    ChunkTap chunkTap = CurrentChunkTap(&chunkContext);
+    FrameTap frameTap = CurrentFrameTap(&frameContext);
     SetChunkTap(CountChunk, &walk);
     SetFrameTap(CountDelay, &walk);
     WalkFrames(player);
-    SetChunkTap(nullptr, nullptr);
-    SetFrameTap(nullptr, nullptr);
+    SetChunkTap(chunkTap, chunkContext);
+    SetFrameTap(frameTap, frameContext);
     summary.ownDelays = walk.ownDelays;
     summary.durationMs = walk.ownDelays > 0 ? walk.passMs : PassDurationMs(player.header);
     summary.chunkCounts.assign(walk.counts.begin(), walk.counts.end());

@@ -176,3 +176,8 @@ void SetChunkTap(ChunkTap tap, void* context) {
     g_tap = tap;
     g_tapContext = context;
 }
+
+ChunkTap CurrentChunkTap(void** context) {
+    *context = g_tapContext;
+    return g_tap;
+}

@@ -21,6 +21,11 @@ void SetFrameTap(FrameTap tap, void* context) {
     g_frameTapContext = context;
 }
 
+FrameTap CurrentFrameTap(void** context) {
+    *context = g_frameTapContext;
+    return g_frameTap;
+}
+
 int FlicPlayer::NextFrame() {
     ++curFrame;
     curOffset = _llseek(hFile, 0, 1);

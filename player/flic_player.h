@@ -176,8 +176,8 @@ struct FileSummary {
     long long durationMs = 0;  // one pass: frames 0 ... N - 1 a period each
     std::vector<std::pair<WORD, long>> chunkCounts;  // chunks of frames 0 ... N by type, in type order
 };
-// Walks the open file (WalkFrames), watching it through the chunk and frame taps, which it
-// leaves unset. The player is left after its ring frame.
+// Walks the open file (WalkFrames), watching it through the chunk and frame taps, and puts back
+// the watchers that were set. The player is left after its ring frame.
 FileSummary SummariseFile(FlicPlayer& player);
 
 // The seeking a playback does, also for tools that drive the player as playback does:

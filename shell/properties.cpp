@@ -32,6 +32,7 @@ struct Properties {
     int frame = -2;
     bool hasPalette = false;
     ShownPalette palette;
+    bool painted = false;  // the grid drawn once at least
     int hover = -1;  // the cell under the pointer
     std::string texts[7];  // what controls 101 ... 107 show, so that only changes reach them
 };
@@ -90,7 +91,10 @@ void FollowFrame() {
     int frame = !g_props.loaded ? -1 : g_playing ? ShownFrame(g_player) : RetainedFrame();
     ShownPalette palette;
     bool hasPalette = g_props.loaded && frame >= 0 && ShownColours(palette);
-    if (frame == g_props.frame && hasPalette == g_props.hasPalette && (!hasPalette || palette == g_props.palette)) return;
+    // Playing, the frame moves on at every period while the colours mostly stay: the grid is
+    // drawn again only when they change.
+    bool newColours = !g_props.painted || hasPalette != g_props.hasPalette || (hasPalette && palette != g_props.palette);
+    if (frame == g_props.frame && !newColours) return;
     g_props.frame = frame;
     g_props.hasPalette = hasPalette;
     g_props.palette = palette;
@@ -99,6 +103,8 @@ void FollowFrame() {
     SetText(IDC_PALETTELABEL, label);
     bool hiColour = g_props.loaded && g_player.HiColour();
     SetText(IDC_GRIDNOTE, hiColour ? "No palette: this file's pixels are hi-colour, each holding its own colour." : "");
+    if (!newColours) return;
+    g_props.painted = true;
     HDC hdc = GetDC(g_props.hwnd);
     if (hdc != 0) {
         PaintGrid(hdc);

@@ -42,9 +42,9 @@ void Duration(std::string& text, long long ms) {
     Line(text, "Duration: %lld:%02lld.%02lld (%lld ms)", cs / 6000, cs / 100 % 60, cs % 100, ms);
 }
 
-void Making(std::string& text, const FlicHeader& h) {
+void Making(std::string& text, const FlicHeader& h, const char* variant) {
     if (h.magic != kFlcMagic) {
-        Line(text, "Created, updated: not kept in FLI headers");
+        Line(text, "Created, updated: not kept in %s headers", variant);
         return;
     }
     FlicMaking making = MakingOf(h);
@@ -57,7 +57,7 @@ void Making(std::string& text, const FlicHeader& h) {
     Line(text, "Updater: 0x%08lx", static_cast<unsigned long>(making.updater));
 }
 
-void Aspect(std::string& text, const FlicHeader& h) {
+void Aspect(std::string& text, const FlicHeader& h, const char* variant) {
     PixelAspect shown = FileAspect(h);
     FlicMaking making = MakingOf(h);
     if (h.magic == kFlcMagic && making.aspectX != 0 && making.aspectY != 0)
@@ -65,7 +65,7 @@ void Aspect(std::string& text, const FlicHeader& h) {
     else if (h.magic == kFlcMagic)
         Line(text, "Aspect: %u:%u, taken as %d:%d", making.aspectX, making.aspectY, shown.num, shown.den);
     else
-        Line(text, "Aspect: not in FLI headers, taken as %d:%d", shown.num, shown.den);
+        Line(text, "Aspect: not in %s headers, taken as %d:%d", variant, shown.num, shown.den);
 }
 
 void Chunks(std::string& text, const FileSummary& summary) {
@@ -115,8 +115,8 @@ std::string PropertiesText(const char* path, const FlicPlayer& player, const Fil
         Line(text, "Speed: %lu ms (%.2f frames/s)", static_cast<unsigned long>(h.speed), fps);
     Duration(text, summary.durationMs);
     Line(text, "File size: %ld bytes", summary.fileSize);
-    Making(text, h);
-    Aspect(text, h);
+    Making(text, h, VariantName(player.variant));
+    Aspect(text, h, VariantName(player.variant));
     if (player.audio.Present())
         Line(text, "Sound: %lu Hz, 8-bit mono", static_cast<unsigned long>(player.audio.rate));
     Chunks(text, summary);

@@ -9,6 +9,7 @@
 #include "platform/qt/bus_presence.h"
 #include "platform/qt/loop_window.h"
 #include "platform/qt/mpris_calls.h"
+#include "platform/qt/outgoing_budget.h"
 
 namespace qtbackend {
 namespace {
@@ -16,6 +17,11 @@ namespace {
 constexpr char kService[] = "org.mpris.MediaPlayer2.zoetrix";
 // Commands wait at most this many at a time; a flood is dropped rather than kept.
 constexpr std::size_t kMaxWaiting = 64;
+// Answers the bus library holds to send, for one caller and for all. A caller whose answers
+// pile up unread is not answered further until they go: the bus hands everyone's answers over in
+// the order they were sent, so one caller's pile would hold up the others' answers.
+constexpr std::size_t kQueuedPerCaller = 64 << 10;
+constexpr std::size_t kQueuedTotal = 1 << 20;
 
 }  // namespace
 
@@ -37,6 +43,7 @@ struct MprisBridge::Impl {
     MprisLink link;
     BusPresence presence;
     LoopWindow window;
+    OutgoingBudget budget{presence.Bus(), kQueuedPerCaller, kQueuedTotal};
     QMetaObject::Connection idle;
     mpris::Track track;
     QString status = "Stopped";
@@ -87,9 +94,10 @@ mpris::PlayerView MprisBridge::Impl::Poll() {
 // Called while Qt delivers the bus's events: answer from the flags, queue any command.
 bool MprisBridge::Impl::Take(const QDBusMessage& call) {
     if (!mpris::IsOurs(call)) return false;
+    if (!budget.Allows(call.service())) return true;  // dropped: its unread answers fill its share
     mpris::PlayerView view = Poll();
     std::function<void(const mpris::Request&)> queue = [this](const mpris::Request& request) { Queue(request); };
-    presence.Bus().send(mpris::Answer(call, mpris::Context{view, track, queue}));
+    budget.Send(mpris::Answer(call, mpris::Context{view, track, queue}), call.service());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 
 namespace qtbackend {
@@ -31,9 +32,15 @@ private:
 
     QDBusConnection& bus_;
     std::size_t perCaller_, total_;
-    // Bytes sent to each caller since the outgoing queue was last empty, at most what the
-    // queue holds: the queue is the only thing that tells what the bus has taken.
-    std::map<QString, std::size_t> sent_;
+    // For each caller with answers that may still be queued: their bytes, at most what the
+    // queue holds, and where its last answer ends among all the bytes handed over. The queue
+    // goes out in order, so once that many have left, none of the caller's is left.
+    struct Sent {
+        std::size_t bytes = 0;
+        std::uint64_t end = 0;
+    };
+    std::map<QString, Sent> sent_;
+    std::uint64_t handed_ = 0;  // bytes handed to the connection, ever
     std::size_t peak_ = 0;
     QTimer watch_;
 };

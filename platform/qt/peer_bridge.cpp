@@ -21,6 +21,11 @@ constexpr std::size_t kMaxWaitingPerCaller = 16;
 // read its answers is refused once its own pile reaches a few frame buffers.
 constexpr std::size_t kQueuedPerCaller = 4 << 20;
 constexpr std::size_t kQueuedTotal = 16 << 20;
+// Refusals held to send, for one caller and for all. Past a few of them a flood is dropped
+// unanswered: the bus hands everyone's messages over in order, so a refusal for each of a
+// flood's calls would hold up the others' answers as the answers would.
+constexpr std::size_t kRefusalsPerCaller = 16 << 10;
+constexpr std::size_t kRefusalsTotal = 256 << 10;
 
 }  // namespace
 
@@ -41,6 +46,7 @@ struct PeerBridge::Impl {
     QDBusConnection& bus = presence.Bus();
     peer::PeerWindow window;
     OutgoingBudget budget{bus, kQueuedPerCaller, kQueuedTotal};
+    OutgoingBudget refusals{bus, kRefusalsPerCaller, kRefusalsTotal};
     std::deque<QDBusMessage> waiting;
     FairTurns turns;
 };
@@ -77,7 +83,7 @@ bool PeerBridge::Impl::Take(const QDBusMessage& call) {
     auto own = static_cast<std::size_t>(
         std::count_if(waiting.begin(), waiting.end(), [&](const QDBusMessage& m) { return m.service() == caller; }));
     if (waiting.size() >= kMaxWaiting || own >= kMaxWaitingPerCaller) {
-        budget.Send(call.createErrorReply(peer::kBusyError, "too many requests waiting"), caller);
+        if (refusals.Allows(caller)) refusals.Send(call.createErrorReply(peer::kBusyError, "too many requests waiting"), caller);
         return true;
     }
     waiting.push_back(call);

@@ -2,20 +2,25 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace qtbackend {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kConnectMs = 3000;
+constexpr int kOperationMs = 500;
 // The player keeps more than the target queued, so the server has no cause to ask for data; a
 // large request size keeps it from asking every few ms when it does.
 constexpr pa_usec_t kTargetLatencyUs = 250'000;
 constexpr pa_usec_t kRequestUs = 100'000;
 constexpr pa_usec_t kPrebufferUs = 20'000;
+// What the server sent is read at most this often when the position is asked for.
+constexpr auto kPumpEvery = std::chrono::milliseconds(5);
 
 void SayOnce(const std::string& why) {
     static bool said = false;
@@ -24,12 +29,13 @@ void SayOnce(const std::string& why) {
     std::fprintf(stderr, "sound: none (%s); the animation plays silently\n", why.c_str());
 }
 
+// The stream's main loop runs on the caller's thread, in each call: the player asks for the
+// position many times a second anyway, and a loop thread of its own would wake for every
+// message of the server, several times for each block written.
 class PulseSound : public platform::SoundDevice {
 public:
     explicit PulseSound(const platform::SoundFormat& format) : format_(format) {}
     ~PulseSound() override {
-        if (loop_ == nullptr) return;
-        pa_threaded_mainloop_lock(loop_);
         if (stream_ != nullptr) {
             pa_stream_disconnect(stream_);
             pa_stream_unref(stream_);
@@ -38,22 +44,19 @@ public:
             pa_context_disconnect(context_);
             pa_context_unref(context_);
         }
-        pa_threaded_mainloop_unlock(loop_);
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
+        if (loop_ != nullptr) pa_mainloop_free(loop_);
     }
 
     // Empty when the stream is ready, else why not.
     std::string Open() {
-        loop_ = pa_threaded_mainloop_new();
-        if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) return "no PulseAudio main loop";
-        Locked lock(loop_);
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Zoetrix");
+        loop_ = pa_mainloop_new();
+        if (loop_ == nullptr) return "no PulseAudio main loop";
+        context_ = pa_context_new(pa_mainloop_get_api(loop_), "Zoetrix");
         if (context_ == nullptr) return "no PulseAudio context";
         // Never start a server of our own: no server means silence.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
-        if (!WaitFor([this] { return Ready(pa_context_get_state(context_)); }) ||
+        if (!WaitFor([this] { return Ready(pa_context_get_state(context_)); }, kConnectMs) ||
             pa_context_get_state(context_) != PA_CONTEXT_READY)
             return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
 
@@ -70,47 +73,44 @@ public:
         attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
         attr.fragsize = static_cast<std::uint32_t>(-1);
         // No automatic timing updates: after every write they come at 10, 20, 40 ... ms, four
-        // round trips a block. One a write, interpolated between, keeps the position as exact.
+        // round trips a block. One a write, interpolated between, keeps the position as exact;
+        // its reply is waited for, as one handled late would date the position late.
         auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
-            !WaitFor([this] { return Ready(pa_stream_get_state(stream_)); }) ||
+            !WaitFor([this] { return Ready(pa_stream_get_state(stream_)); }, kConnectMs) ||
             pa_stream_get_state(stream_) != PA_STREAM_READY)
             return std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
         Run(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        Pump();
         return {};
     }
 
     void Write(const BYTE* data, std::size_t size, DWORD) override {
-        Locked lock(loop_);
         if (!Alive()) return;
         pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE);
-        Run(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
     }
     std::uint64_t Played() override {
-        Locked lock(loop_);
+        if (Clock::now() - pumped_ >= kPumpEvery) Pump();
         std::uint64_t bytes = HeardBytes();
         return bytes > base_ ? bytes - base_ : 0;
     }
     void Pause() override {
-        Locked lock(loop_);
         if (Alive()) Wait(pa_stream_cork(stream_, 1, nullptr, nullptr));
     }
     void Restart() override {
-        Locked lock(loop_);
         if (!Alive()) return;
         Wait(pa_stream_cork(stream_, 0, nullptr, nullptr));
-        Run(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
     }
     void Reset() override {
-        Locked lock(loop_);
         if (!Alive()) return;
         Wait(pa_stream_flush(stream_, nullptr, nullptr));
         Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
         base_ = HeardBytes();
     }
     void SetVolume(double left, double right) override {
-        Locked lock(loop_);
         if (!Alive()) return;
         pa_cvolume volume;
         pa_cvolume_init(&volume);
@@ -118,38 +118,46 @@ public:
         volume.values[0] = pa_sw_volume_from_linear(format_.channels == 2 ? left : (left + right) / 2);
         if (format_.channels == 2) volume.values[1] = pa_sw_volume_from_linear(right);
         Run(pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &volume, nullptr, nullptr));
+        Pump();
     }
 
 private:
-    struct Locked {
-        explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-        ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-        pa_threaded_mainloop* loop_;
-    };
-
     static bool Ready(pa_context_state_t s) {
         return s == PA_CONTEXT_READY || s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED;
     }
     static bool Ready(pa_stream_state_t s) {
         return s == PA_STREAM_READY || s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED;
     }
-    bool Alive() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+    bool Alive() {
+        if (stream_ == nullptr) return false;
+        Pump();
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
+    }
 
-    // Polls with the loop unlocked, so that its thread can move on; false on the time limit.
-    template <class Done>
-    bool WaitFor(Done done, int limitMs = kConnectMs) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            pa_threaded_mainloop_unlock(loop_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            pa_threaded_mainloop_lock(loop_);
+    // Sends what is queued and handles what has come, without waiting.
+    void Pump() {
+        pumped_ = Clock::now();
+        // Bounded: each turn handles what was there when it looked.
+        for (int turn = 0; turn < 16 && pa_mainloop_iterate(loop_, 0, nullptr) > 0; ++turn) {
         }
+    }
+    // Runs the loop until `done` or the time limit (false).
+    template <class Done>
+    bool WaitFor(Done done, int limitMs) {
+        auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+            if (left <= 0) return false;
+            if (pa_mainloop_prepare(loop_, static_cast<int>(std::min<long long>(left, 10'000))) < 0 ||
+                pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0)
+                return false;
+        }
+        pumped_ = Clock::now();
         return true;
     }
     void Wait(pa_operation* op) {
         if (op == nullptr) return;
-        WaitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, 500);
+        WaitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, kOperationMs);
         pa_operation_unref(op);
     }
     static void Run(pa_operation* op) {
@@ -163,9 +171,10 @@ private:
     }
 
     platform::SoundFormat format_;
-    pa_threaded_mainloop* loop_ = nullptr;
+    pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    Clock::time_point pumped_{};
     std::uint64_t base_ = 0;  // the heard bytes at the last reset
     std::uint64_t last_ = 0;
 };

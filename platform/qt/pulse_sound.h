@@ -1,5 +1,5 @@
-// The desktop's sound device: a PulseAudio playback stream (the asynchronous API on a threaded
-// main loop). Its position is what is heard now, the sink's latency counted, which is what
+// The desktop's sound device: a PulseAudio playback stream (the asynchronous API on a main loop
+// run by its caller). Its position is what is heard now, the sink's latency counted, which is what
 // keeps the frames of a file with its own sound in step with it.
 #pragma once
 

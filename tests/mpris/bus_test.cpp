@@ -13,9 +13,11 @@
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "tests/peers/raw_bus_client.h"
 #include "tests/support/process_helpers.h"
 
 namespace {
@@ -294,6 +296,30 @@ TEST_F(MprisOnBus, PropertiesAndErrorsOverTheBus) {
     EXPECT_EQ(Status(), "Playing") << "a wrong Pause paused";
     EXPECT_EQ(Gdbus(root + ".Quit").code, 0);
     EXPECT_EQ(Status(), "Playing");
+}
+
+// Three callers each send 20 000 calls for all the player's properties and read none of the
+// answers: another caller is still answered at once, as the floods' unread answers are not let
+// pile up ahead of its own. (Answering them all in order held it up over 10 s.)
+TEST_F(MprisOnBus, FloodsThatReadNothingDoNotHoldUpAnotherCaller) {
+    Player player(ZOETRIX_APP, dir_.path(), {flic_}, PlayerEnv());
+    ASSERT_TRUE(StatusBecomes("Playing"));
+    std::vector<std::unique_ptr<rawbus::Client>> floods;
+    for (int i = 0; i < 3; ++i) {
+        floods.push_back(std::make_unique<rawbus::Client>());
+        ASSERT_TRUE(floods.back()->Connect());
+    }
+    for (int n = 0; n < 20000; ++n) {
+        for (auto& flood : floods)
+            ASSERT_TRUE(flood->CallWithString("org.mpris.MediaPlayer2.zoetrix", "/org/mpris/MediaPlayer2",
+                                              "org.freedesktop.DBus.Properties", "GetAll", "org.mpris.MediaPlayer2.Player"));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    Result status = Gdbus("org.freedesktop.DBus.Properties.Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
+    EXPECT_EQ(status.code, 0) << status.err.toStdString();
+    // Well above the 1 s asked for, so that a busy machine does not fail it.
+    EXPECT_LT(waited.elapsed(), 5000);
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ public:
         return SendAll(Message("org.zoetrix.Zoetrix", "/org/zoetrix/Zoetrix", "org.zoetrix.Zoetrix", method, withHandle, handle));
     }
 
+    // A call of `member` of `iface` on another object, with one string argument.
+    bool CallWithString(const std::string& dest, const std::string& path, const std::string& iface,
+                        const std::string& member, const std::string& argument) {
+        return SendAll(Message(dest, path, iface, member, false, 0, &argument));
+    }
+
     // Reads what has arrived until nothing more comes for `quietMs`; counts the method returns
     // ("return") and the errors by name.
     std::map<std::string, long> Drain(int quietMs) {
@@ -90,15 +96,22 @@ private:
         s += '\0';
     }
     std::string Message(const std::string& dest, const std::string& path, const std::string& iface,
-                        const std::string& member, bool withHandle, std::uint16_t handle) {
+                        const std::string& member, bool withHandle, std::uint16_t handle,
+                        const std::string* text = nullptr) {
         std::string fields;
         Field(fields, 1, 'o', path);
         Field(fields, 2, 's', iface);
         Field(fields, 3, 's', member);
         Field(fields, 6, 's', dest);
         if (withHandle) Field(fields, 8, 'g', "q");
+        if (text != nullptr) Field(fields, 8, 'g', "s");
         std::string body;
         if (withHandle) body.append(reinterpret_cast<const char*>(&handle), 2);
+        if (text != nullptr) {
+            U32(body, static_cast<std::uint32_t>(text->size()));
+            body += *text;
+            body += '\0';
+        }
         std::string out = "l";
         out += '\1';  // method call
         out += '\0';

@@ -101,40 +101,44 @@ struct Drawn {
 };
 
 // Line deltas: skip words, skip bytes, copies and repeats; the extra rows of an enlarged line
-// copy the changed span, and a skip of more than 10 lines ends the band as in 8-bit files.
+// copy the changed span, and a skip of more than 10 lines ends the band as in 8-bit files. At
+// the file's own width and at twice it (k display columns and rows per pixel).
 TEST(HiColourDelta, PacketsBandsAndCopyRows) {
     for (WORD type : {DTA_LC, DELTA_FLC}) {
-        AttachedPlayer a(Animation{.flicWidth = 8, .flicHeight = 20, .clientWidth = 16, .depth = 16});
-        Bytes body;
-        Word(body, 2);  // two lines
-        Word(body, 0xFFFF);  // skip line 0
-        Word(body, 2);  // line 1: two packets
-        body.insert(body.end(), {1, 2});  // skip 1, copy 2
-        body = Cat({body, Pixel(16, 0xF800), Pixel(16, 0xFFFF)});
-        body.insert(body.end(), {2, 0xFD});  // skip 2, repeat 3
-        body = Cat({body, Pixel(16, 0x001F)});
-        Word(body, 0xFFF5);  // skip 11 lines: a new band
-        Word(body, 1);  // line 13
-        body.insert(body.end(), {7, 1});
-        body = Cat({body, Pixel(16, 0xFFFF)});
-        Drawn drawn;
-        a.Decode(type, body);
-        for (int r : {2, 3}) {  // line 1 and its copy row
-            EXPECT_EQ(a.PixelAt(1, r), 0u) << type;
-            EXPECT_EQ(a.PixelAt(2, r), kRed) << type;
-            EXPECT_EQ(a.PixelAt(5, r), kWhite) << type;
-            EXPECT_EQ(a.PixelAt(6, r), 0u) << type;
-            for (int c = 10; c < 16; ++c) EXPECT_EQ(a.PixelAt(c, r), 0x0000FFu) << type << " " << c;
+        for (int k : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << type << " at " << k << "x");
+            AttachedPlayer a(Animation{.flicWidth = 8, .flicHeight = 20, .clientWidth = 8 * k, .depth = 16});
+            Bytes body;
+            Word(body, 2);  // two lines
+            Word(body, 0xFFFF);  // skip line 0
+            Word(body, 2);  // line 1: two packets
+            body.insert(body.end(), {1, 2});  // skip 1, copy 2
+            body = Cat({body, Pixel(16, 0xF800), Pixel(16, 0xFFFF)});
+            body.insert(body.end(), {2, 0xFD});  // skip 2, repeat 3
+            body = Cat({body, Pixel(16, 0x001F)});
+            Word(body, 0xFFF5);  // skip 11 lines: a new band
+            Word(body, 1);  // line 13
+            body.insert(body.end(), {7, 1});
+            body = Cat({body, Pixel(16, 0xFFFF)});
+            Drawn drawn;
+            a.Decode(type, body);
+            for (int r = k; r < 2 * k; ++r) {  // line 1 and its copy row
+                EXPECT_EQ(a.PixelAt(k - 1, r), 0u);
+                EXPECT_EQ(a.PixelAt(k, r), kRed);
+                EXPECT_EQ(a.PixelAt(3 * k - 1, r), kWhite);
+                EXPECT_EQ(a.PixelAt(3 * k, r), 0u);
+                for (int c = 5 * k; c < 8 * k; ++c) EXPECT_EQ(a.PixelAt(c, r), 0x0000FFu) << c;
+            }
+            for (int r = 13 * k; r < 14 * k; ++r) EXPECT_EQ(a.PixelAt(8 * k - 1, r), kWhite);
+            ASSERT_EQ(drawn.rects.size(), 2u);
+            // Columns 1 ... 7 of line 1, and one row more than the line's first display row.
+            EXPECT_EQ(drawn.rects[0].left, k);
+            EXPECT_EQ(drawn.rects[0].right, 8 * k);
+            EXPECT_EQ(drawn.rects[0].top, k);
+            EXPECT_EQ(drawn.rects[0].bottom, k + 2);
+            EXPECT_EQ(drawn.rects[1].left, 7 * k);
+            EXPECT_EQ(drawn.rects[1].top, 13 * k);
         }
-        EXPECT_EQ(a.PixelAt(15, 26), kWhite);
-        EXPECT_EQ(a.PixelAt(15, 27), kWhite);
-        ASSERT_EQ(drawn.rects.size(), 2u) << type;
-        EXPECT_EQ(drawn.rects[0].left, 2);  // columns 2 ... 15, rows 2 ... 3
-        EXPECT_EQ(drawn.rects[0].right, 16);
-        EXPECT_EQ(drawn.rects[0].top, 2);
-        EXPECT_EQ(drawn.rects[0].bottom, 4);
-        EXPECT_EQ(drawn.rects[1].left, 14);
-        EXPECT_EQ(drawn.rects[1].top, 26);
     }
 }
 
@@ -159,15 +163,16 @@ TEST(HiColourDispatch, PaletteChunksAndDeltaFliAreIgnored) {
     }
 }
 
-// Every decoder at every depth, odd and even widths, shrunk and enlarged, on bodies cut at every
-// length and on bodies whose counts and skips run past the picture: nothing outside the frame
-// buffer is touched (the sanitizer build watches), and a cut DTA_COPY keeps the rows it held.
+// Every decoder at every depth, odd and even widths, shrunk and enlarged (to twice the width as
+// well, which the line deltas decode apart), on bodies cut at every length and on bodies whose
+// counts and skips run past the picture: nothing outside the frame buffer is touched (the
+// sanitizer build watches), and a cut DTA_COPY keeps the rows it held.
 TEST(HiColourHostile, CutAndOversizedBodies) {
     const WORD types[] = {DTA_BRUN, BYTE_RUN, DTA_COPY, FLI_COPY, DTA_LC, DELTA_FLC, BLACK};
     for (std::uint16_t depth : {15, 16, 24}) {
         int each = depth == 24 ? 3 : 2;
         for (int width : {1, 5, 8}) {
-            for (int client : {3, width, 17}) {
+            for (int client : {3, width, 2 * width, 17}) {
                 Bytes copy;
                 for (int i = 0; i < (width + width % 2) * 3; ++i) copy = Cat({copy, Pixel(depth, 0x0101 * (i + 1))});
                 Bytes hostile{0xFF, 0x7F};  // lineCount / counts that run far past everything

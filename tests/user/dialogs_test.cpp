@@ -147,6 +147,43 @@ TEST_F(Dialogs, SetDlgItemTextReachesOnlyTheDialogsOwnControls) {
     EXPECT_FALSE(SetDlgItemText(main, 102, "a window, not a dialog"));
 }
 
+// Resource 106, the Properties window: 312 x 206 dialog units, an owner-drawn area at (172, 18),
+// 134 x 140 units; 6 x 13 pixel units here.
+TEST_F(Dialogs, AModelessDialogLeavesTheOwnerItsInputAndGoesWithIt) {
+    g_dialogLog.clear();
+    HWND main = MakeWindow();
+    ShowWindow(main, SW_SHOWNORMAL);
+    HWND dialog = CreateDialog(0, MAKEINTRESOURCE(106), main, AboutProc);
+    ASSERT_NE(dialog, 0);
+    ASSERT_EQ(g_dialogLog.size(), 1u);
+    EXPECT_EQ(g_dialogLog[0].first, static_cast<UINT>(WM_INITDIALOG));
+    EXPECT_FALSE(platform::FindWindow(dialog)->visible);  // not of a visible style: shown by the caller
+    ASSERT_EQ(Backend().dialogs.size(), 1u);
+    EXPECT_TRUE(Backend().dialogs[0].layout.modeless);
+    const auto& area = Backend().dialogs[0].layout.dialog.controls[2];
+    EXPECT_EQ(area.kind, ControlKind::OwnerDrawn);
+    EXPECT_EQ(area.id, 103);
+
+    // Back in the program's own loop: the owner takes its input, and nothing answers the dialog.
+    Backend().MenuAfter(10, main, 40008);
+    Backend().After(500, [] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    std::vector<UINT> mainSaw = MessagesOf(main);
+    EXPECT_NE(std::find(mainSaw.begin(), mainSaw.end(), WM_COMMAND), mainSaw.end());
+    EXPECT_NE(platform::FindWindow(dialog), nullptr);
+    EXPECT_TRUE(platform::FindWindow(main)->enabled);
+
+    RECT r{172, 18, 306, 158};
+    ASSERT_TRUE(MapDialogRect(dialog, &r));
+    EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom), std::make_tuple(258, 29, 459, 257));  // x 6/4, y 13/8, rounded
+    EXPECT_FALSE(MapDialogRect(main, &r));
+    EXPECT_EQ(CreateDialog(0, MAKEINTRESOURCE(999), main, AboutProc), 0);
+
+    DestroyWindow(main);
+    EXPECT_EQ(platform::FindWindow(dialog), nullptr);
+}
+
 TEST_F(Dialogs, CancelOrAPathTooLongLeavesTheBuffersAlone) {
     OpenFile cancelled;
     EXPECT_FALSE(GetOpenFileName(&cancelled.ofn));  // no answer scripted: Cancel
