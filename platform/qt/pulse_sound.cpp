@@ -21,6 +21,8 @@ constexpr pa_usec_t kRequestUs = 100'000;
 constexpr pa_usec_t kPrebufferUs = 20'000;
 // What the server sent is read at most this often when the position is asked for.
 constexpr auto kPumpEvery = std::chrono::milliseconds(5);
+// And the position is asked for again at least this often, so the clock cannot wander off.
+constexpr auto kUpdateEvery = std::chrono::milliseconds(500);
 
 void SayOnce(const std::string& why) {
     static bool said = false;
@@ -73,10 +75,10 @@ public:
         attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
         attr.fragsize = static_cast<std::uint32_t>(-1);
         // No automatic timing updates: after every write they come at 10, 20, 40 ... ms, four
-        // round trips a block. One a write, interpolated between, keeps the position as exact;
-        // its reply is waited for, as one handled late would date the position late.
-        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
-                                                    PA_STREAM_START_CORKED);
+        // round trips a block. One a write, its reply waited for, and the position carried on
+        // from it by the clock (HeardBytes). Not libpulse's interpolation: it starts its clock
+        // when the server's "started" message is read, which here can be a wait later.
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
             !WaitFor([this] { return Ready(pa_stream_get_state(stream_)); }, kConnectMs) ||
             pa_stream_get_state(stream_) != PA_STREAM_READY)
@@ -89,25 +91,33 @@ public:
     void Write(const BYTE* data, std::size_t size, DWORD) override {
         if (!Alive()) return;
         pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE);
-        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        Update();
     }
     std::uint64_t Played() override {
         if (Clock::now() - pumped_ >= kPumpEvery) Pump();
+        // Until the server says it plays (after a start, a reset or a run), ask it again.
+        const pa_timing_info* info = stream_ != nullptr ? pa_stream_get_timing_info(stream_) : nullptr;
+        if (Alive() && (info == nullptr || info->playing == 0 || Clock::now() - updated_ > kUpdateEvery) &&
+            Clock::now() - updated_ >= kPumpEvery)
+            Update();
         std::uint64_t bytes = HeardBytes();
         return bytes > base_ ? bytes - base_ : 0;
     }
     void Pause() override {
-        if (Alive()) Wait(pa_stream_cork(stream_, 1, nullptr, nullptr));
+        if (!Alive()) return;
+        Wait(pa_stream_cork(stream_, 1, nullptr, nullptr));
+        Update();
     }
     void Restart() override {
         if (!Alive()) return;
         Wait(pa_stream_cork(stream_, 0, nullptr, nullptr));
-        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        Update();
     }
     void Reset() override {
         if (!Alive()) return;
         Wait(pa_stream_flush(stream_, nullptr, nullptr));
-        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        Update();
+        last_ = 0;
         base_ = HeardBytes();
     }
     void SetVolume(double left, double right) override {
@@ -163,11 +173,23 @@ private:
     static void Run(pa_operation* op) {
         if (op != nullptr) pa_operation_unref(op);
     }
+    // The timing info's position, moved on by the time since the server took it while it
+    // plays; never backwards (a new report can be a little behind the clock's estimate).
     std::uint64_t HeardBytes() {
         pa_usec_t usec = 0;
-        if (stream_ == nullptr || pa_stream_get_time(stream_, &usec) < 0) return last_;
-        last_ = pa_usec_to_bytes(usec, pa_stream_get_sample_spec(stream_));
+        const pa_timing_info* info = stream_ != nullptr ? pa_stream_get_timing_info(stream_) : nullptr;
+        if (info == nullptr || pa_stream_get_time(stream_, &usec) < 0) return last_;
+        if (info->playing != 0) {
+            timeval now{};
+            pa_gettimeofday(&now);
+            if (pa_timeval_cmp(&now, &info->timestamp) > 0) usec += pa_timeval_diff(&now, &info->timestamp);
+        }
+        last_ = std::max(last_, std::uint64_t{pa_usec_to_bytes(usec, pa_stream_get_sample_spec(stream_))});
         return last_;
+    }
+    void Update() {
+        Wait(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+        updated_ = Clock::now();
     }
 
     platform::SoundFormat format_;
@@ -175,6 +197,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     Clock::time_point pumped_{};
+    Clock::time_point updated_{};
     std::uint64_t base_ = 0;  // the heard bytes at the last reset
     std::uint64_t last_ = 0;
 };
