@@ -1,7 +1,8 @@
 // The on-screen display and the seek bar, as the window system draws them over the picture.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "player/flic_player.h"
 
@@ -28,10 +29,33 @@ struct OsdInputs {
 OsdInputs g_osdMadeFrom;
 char g_osdLine[96] = "";
 
-void Clock(char* out, std::size_t size, long long ms) {
-    long long cs = ms / 10;
-    std::snprintf(out, size, "%lld:%02lld.%02lld", cs / 6000, cs / 100 % 60, cs % 100);
-}
+// Appends to a line of fixed room, cutting what does not fit; formatting here runs at every frame.
+struct Line {
+    char* at;
+    char* end;  // the last byte, kept for the terminating zero
+    void Put(std::string_view s) {
+        std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(end - at));
+        std::memcpy(at, s.data(), n);
+        at += n;
+        *at = '\0';
+    }
+    void Number(long long v, int digits = 1) {
+        char buf[24];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        (void)ec;
+        for (int pad = digits - static_cast<int>(p - buf); pad > 0; --pad) Put("0");
+        Put(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+    }
+    // m:ss.cc
+    void Clock(long long ms) {
+        long long cs = ms / 10;
+        Number(cs / 6000);
+        Put(":");
+        Number(cs / 100 % 60, 2);
+        Put(".");
+        Number(cs % 100, 2);
+    }
+};
 
 }  // namespace
 
@@ -43,14 +67,22 @@ void ShowOsdAWhile() {
 void OsdText(const FlicPlayer& player, bool paused, bool once, int rateShift, char (&text)[96]) {
     int stops = FrameStops(player);
     int shown = ShownFrame(player);
-    char at[24], whole[24], rate[16];
-    Clock(at, sizeof at, static_cast<long long>(shown) * player.header.speed);
-    Clock(whole, sizeof whole, static_cast<long long>(stops) * player.header.speed);
+    Line line{text, text + sizeof text - 1};
+    text[0] = '\0';
+    line.Number(shown + 1);
+    line.Put("/");
+    line.Number(stops);
+    line.Put("  ");
+    line.Clock(static_cast<long long>(shown) * player.header.speed);
+    line.Put(" / ");
+    line.Clock(static_cast<long long>(stops) * player.header.speed);
+    line.Put("  ");
     rateShift = std::clamp(rateShift, kMinRateShift, kMaxRateShift);
-    if (rateShift >= 0) std::snprintf(rate, sizeof rate, "%d\u00d7", 1 << rateShift);
-    else std::snprintf(rate, sizeof rate, "1/%d\u00d7", 1 << -rateShift);
-    std::snprintf(text, sizeof text, "%d/%d  %s / %s  %s%s%s", shown + 1, stops, at, whole, rate,
-                  paused ? "  paused" : "", once ? "  once" : "");
+    if (rateShift < 0) line.Put("1/");
+    line.Number(1 << (rateShift < 0 ? -rateShift : rateShift));
+    line.Put("\u00d7");
+    if (paused) line.Put("  paused");
+    if (once) line.Put("  once");
 }
 
 RECT SeekBarRect(const RECT& picture) {

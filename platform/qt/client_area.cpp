@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
+#include <QWindow>
 #include <QWheelEvent>
 
+#include "platform/qt/overlay_put.h"
 #include "platform/qt/overlay_text.h"
 #include "platform/qt/top_window.h"
 #include "platform/user/input.h"
@@ -115,19 +117,42 @@ QFont OverlayFont(const QWidget& widget) {
 
 void ClientArea::SetOverlay(const OVERLAY& overlay) {
     QRect before = textBox_ | barBox_;
+    QRect textBefore = textBox_, barBefore = barBox_;
     std::string_view text(overlay.text, strnlen(overlay.text, sizeof overlay.text));
     // The text is drawn once when it changes, not at every repaint.
-    if (text != std::string_view(overlay_.text, strnlen(overlay_.text, sizeof overlay_.text)) || textImage_ == nullptr) {
+    bool newText = text != std::string_view(overlay_.text, strnlen(overlay_.text, sizeof overlay_.text)) || textImage_ == nullptr;
+    if (newText) {
         if (!overlayText_) overlayText_ = std::make_unique<OverlayText>(OverlayFont(*this));
         textImage_ = &overlayText_->Render(text);
     }
+    bool newBar = overlay.barLit != overlay_.barLit;
     overlay_ = overlay;
     textBox_ = textImage_->isNull() ? QRect() : QRect(QPoint(overlay.textAt.x, overlay.textAt.y), textImage_->size());
     const RECT& b = overlay.bar;
     barBox_ = b.right > b.left && b.bottom > b.top ? QRect(b.left, b.top, b.right - b.left, b.bottom - b.top) : QRect();
-    // Mostly the text changed in a box that stayed put: just that box.
-    if (before == (textBox_ | barBox_)) update(before);
-    else update(QRegion(before) | textBox_ | barBox_);
+    if (before != (textBox_ | barBox_) || textBefore != textBox_) {
+        update(QRegion(before) | textBox_ | barBox_);
+        return;
+    }
+    if (newBar || barBefore != barBox_) update(barBox_);
+    if (!newText || textBox_.isEmpty()) return;
+    // Mostly only the text changed, in a box that stayed put: that box straight to the screen.
+    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
+    if (window != nullptr && !textBox_.intersects(barBox_)) {
+        if (!overlayPut_) overlayPut_ = std::make_unique<OverlayPut>();
+        if (overlayPut_->Put(*this, textBox_, overlayText_->Changed(), window->surface, *textImage_)) {
+            if (!boxPut_ && this->window()->windowHandle() != nullptr) this->window()->windowHandle()->installEventFilter(this);
+            boxPut_ = true;
+            return;
+        }
+    }
+    update(textBox_);
+}
+
+// Exposed again, the window shows its backing store: the box put on screen is repainted into it first.
+bool ClientArea::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && boxPut_) update(textBox_);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
@@ -140,6 +165,7 @@ void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
         painter.fillRect(track, QColor(255, 255, 255, 220));
     }
     if (!textBox_.isEmpty() && region.intersects(textBox_)) painter.drawImage(textBox_.topLeft(), *textImage_);
+    if (boxPut_ && region.contains(textBox_)) boxPut_ = false;
 }
 
 // The buttons other than the left one, as their messages; false for the left one and others.

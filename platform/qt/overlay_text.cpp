@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -28,6 +29,23 @@ char32_t NextChar(std::string_view s, std::size_t& at) {
 
 // Positions as Qt's layout keeps them, in 64ths of a pixel, so that the sums come out the same.
 qreal Fixed(qreal x) { return std::round(x * 64) / 64; }
+
+// The columns where `now` and `before`, of one size, differ.
+QRect ChangedColumns(const QImage& now, const QImage& before) {
+    if (before.size() != now.size()) return QRect(0, 0, now.width(), now.height());
+    int left = now.width(), right = -1;
+    for (int y = 0; y < now.height(); ++y) {
+        auto* a = reinterpret_cast<const quint32*>(now.constScanLine(y));
+        auto* b = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        int x = 0;
+        while (x < left && a[x] == b[x]) ++x;
+        left = std::min(left, x);
+        int r = now.width() - 1;
+        while (r > right && a[r] == b[r]) --r;
+        right = std::max(right, r);
+    }
+    return right < left ? QRect() : QRect(left, 0, right - left + 1, now.height());
+}
 
 }  // namespace
 
@@ -79,26 +97,44 @@ bool OverlayText::Place(std::string_view text) {
     return raw_.isValid();
 }
 
+void OverlayText::NewImage(QSize size) {
+    if (painter_.isActive()) painter_.end();
+    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    last_ = QImage();
+}
+
 const QImage& OverlayText::Render(std::string_view text) {
     if (text.empty()) {
+        NewImage(QSize());
         image_ = QImage();
+        changed_ = QRect();
         return image_;
     }
     if (!Place(text)) {
         RenderLaidOut(text);
+        changed_ = image_.rect();
         return image_;
     }
     QSize size(static_cast<int>(std::ceil(width_)) + 2 * kOverlayTextPad, height_);
-    if (image_.size() != size) image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    image_.fill(kShade);
+    if (image_.size() != size || !painter_.isActive()) {
+        NewImage(size);
+        painter_.begin(&image_);
+        painter_.setPen(Qt::white);
+    } else {
+        if (last_.size() != size) last_ = QImage(size, image_.format());
+        std::memcpy(last_.bits(), image_.constBits(), static_cast<std::size_t>(image_.sizeInBytes()));
+    }
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.fillRect(image_.rect(), kShade);
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     run_.setRawData(indexes_.data(), positions_.data(), static_cast<int>(indexes_.size()));
-    QPainter p(&image_);
-    p.setPen(Qt::white);
-    p.drawGlyphRun(QPointF(kOverlayTextPad, kOverlayTextPad + ascent_), run_);
+    painter_.drawGlyphRun(QPointF(kOverlayTextPad, kOverlayTextPad + ascent_), run_);
+    changed_ = ChangedColumns(image_, last_);
     return image_;
 }
 
 void OverlayText::RenderLaidOut(std::string_view text) {
+    NewImage(QSize());
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QFontMetrics metrics(font_);
     QSize size = metrics.size(Qt::TextSingleLine, s) + QSize(2 * kOverlayTextPad, 2 * kOverlayTextPad);

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QRawFont>
 
 namespace qtbackend {
@@ -21,6 +22,8 @@ public:
     // `text` (UTF-8) in its box; a null image for an empty text. The image is the same object
     // from call to call, rewritten in place while the box keeps its size.
     const QImage& Render(std::string_view text);
+    // The columns of the box (x and width) that the last Render changed: all of a box of a new size.
+    QRect Changed() const { return changed_; }
 
 private:
     struct Glyph {
@@ -32,6 +35,7 @@ private:
     const Glyph* Find(char32_t c);
     bool Place(std::string_view text);  // glyphs_/positions_ for `text`; false: some glyph missing
     void RenderLaidOut(std::string_view text);  // Qt's own layout, for what Place cannot do
+    void NewImage(QSize size);
 
     QFont font_;
     QRawFont raw_;
@@ -43,7 +47,9 @@ private:
     std::vector<QPointF> positions_;
     qreal width_ = 0;  // of the text as placed
     QGlyphRun run_;
-    QImage image_;
+    QImage image_, last_;  // the box, and the box before it
+    QPainter painter_;  // kept on image_: beginning one costs as much as the drawing
+    QRect changed_;
 };
 
 }  // namespace qtbackend

@@ -15,6 +15,7 @@ namespace qtbackend {
 
 class QtBackend;
 class OverlayText;
+class OverlayPut;
 
 bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
 
@@ -52,11 +53,14 @@ protected:
 
 private:
     void PaintOverlay(QPainter& painter, const QRegion& region);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     HWND hwnd_;
     QSize shown_;  // the surface's size at the last repaint asked for
     OVERLAY overlay_{};
     std::unique_ptr<OverlayText> overlayText_;  // made at the first text
     const QImage* textImage_ = nullptr;  // the text in its shaded box, kept by overlayText_
+    std::unique_ptr<OverlayPut> overlayPut_;
+    bool boxPut_ = false;  // the text box on screen is newer than the one repainted
     QRect textBox_, barBox_;
 };
 

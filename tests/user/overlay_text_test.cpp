@@ -2,10 +2,12 @@
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/qt/overlay_put.h"
 #include "platform/qt/overlay_text.h"
 
 namespace {
@@ -37,9 +39,27 @@ QImage LaidOut(const QFont& font, const QString& text) {
     return image;
 }
 
-TEST_F(OverlayTextTest, EqualsQtsLayoutOfTheSameLine) {
+// The columns where two boxes of one size differ, as x and width; all of them for two sizes.
+QRect DifferingColumns(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.rect();
+    int left = a.width(), right = -1;
+    for (int x = 0; x < a.width(); ++x) {
+        for (int y = 0; y < a.height(); ++y) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < left ? QRect() : QRect(left, 0, right - left + 1, a.height());
+}
+
+TEST_F(OverlayTextTest, EqualsQtsLayoutOfTheSameLineAndNamesTheColumnsItChanged) {
     const char* lines[] = {
         "1/384  0:00.00 / 0:27.26  1\u00d7",
+        "2/384  0:00.07 / 0:27.26  1\u00d7",
+        "3/384  0:00.14 / 0:27.26  1\u00d7",
+        "3/384  0:00.14 / 0:27.26  1\u00d7",
         "41/384  0:02.84 / 0:27.26  1\u00d7",
         "100/384  0:07.10 / 0:27.26  16\u00d7  paused",
         "384/384  0:27.19 / 0:27.26  1/8\u00d7  paused  once",
@@ -47,21 +67,48 @@ TEST_F(OverlayTextTest, EqualsQtsLayoutOfTheSameLine) {
         "2/28  0:00.11 / 0:01.54  4\u00d7",
         "1/1  0:00.00 / 0:00.00  1\u00d7",
         "1/2  \u4e00\U0010fffd",  // glyphs the font may lack: laid out by Qt, fallback fonts and all
+        "2/28  0:00.11 / 0:01.54  4\u00d7",
     };
     for (int size : {9, 13}) {
         QFont font = QGuiApplication::font();
         font.setPointSize(size);
         qtbackend::OverlayText text(font);
+        QImage before;
         for (const char* line : lines) {
             QImage want = LaidOut(font, QString::fromUtf8(line));
-            // Twice: the second time rewrites the image kept from the first.
-            for (int round = 0; round < 2; ++round) {
-                const QImage& got = text.Render(line);
-                ASSERT_EQ(got.size(), want.size()) << line << " at " << size << " pt";
-                EXPECT_TRUE(got == want) << line << " at " << size << " pt, round " << round;
-            }
+            const QImage& got = text.Render(line);
+            ASSERT_EQ(got.size(), want.size()) << line << " at " << size << " pt";
+            EXPECT_TRUE(got == want) << line << " at " << size << " pt";
+            QRect changed = text.Changed();
+            EXPECT_EQ(QRect(changed.x(), 0, changed.width(), want.height()) & want.rect(),
+                      DifferingColumns(want, before)) << line << " at " << size << " pt";
+            before = want;
         }
         EXPECT_TRUE(text.Render("").isNull());
+    }
+}
+
+// The box drawn over the picture by hand equals Qt's drawing of it, every alpha over every shade.
+TEST_F(OverlayTextTest, DrawnOverThePictureAsQtDrawsIt) {
+    QImage over(256, 64, QImage::Format_ARGB32_Premultiplied), under(256, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            int c = (y * 37 + x * 11) & 0xff;
+            over.setPixel(x, y, qPremultiply(qRgba(c, 255 - c, (c * 7) & 0xff, x)));
+            // The surface's pixels have no alpha byte; the window colour is 0xffffffff.
+            reinterpret_cast<quint32*>(under.scanLine(y))[x] = y == 63 ? 0xffffffffu : (y * 4 + x * 65536 * 3 + x * 257) & 0xffffff;
+        }
+    }
+    QImage want = under.copy();
+    {
+        QPainter p(&want);
+        p.drawImage(0, 0, over);
+    }
+    for (int y = 0; y < 64; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(under.scanLine(y));
+        qtbackend::DrawOver(reinterpret_cast<const std::uint32_t*>(over.constScanLine(y)), row, 256);
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(row[x] & 0xffffff, want.pixel(x, y) & 0xffffff) << x << "," << y;
     }
 }
 

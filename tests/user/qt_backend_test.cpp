@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -353,6 +354,32 @@ TEST_F(QtDesktop, TheClientAreaShowsWhatWasDrawnOnTheSurface) {
     QImage shown = ClientWidget(hwnd)->grab().toImage();
     EXPECT_EQ(shown.pixelColor(11, 6), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(9, 6), QColor(255, 255, 255));
+}
+
+// The display over the picture follows its text in the window, and the picture around it stays.
+TEST_F(QtDesktop, TheOverlayFollowsItsTextOverThePicture) {
+    HWND hwnd = MakeWindow(200, 100);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Pump();
+    std::vector<BYTE> red(200 * 100, 1);
+    HDC dc = GetDC(hwnd);
+    usertest::DrawDib(dc, 0, 0, 200, 100, red.data(), usertest::MakeDib(200, 100, {{0, 0, 0, 0}, {0, 0, 255, 0}}));
+    ReleaseDC(hwnd, dc);
+    OVERLAY overlay{};
+    overlay.textAt = POINT{8, 8};
+    QImage shown[2];
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(overlay.text, sizeof overlay.text, "%d/7  0:00.%02d / 0:00.49  1\u00d7", i + 1, i * 7);
+        ASSERT_TRUE(SetWindowOverlay(hwnd, &overlay));
+        Pump();
+        shown[i] = ClientWidget(hwnd)->grab().toImage();
+        EXPECT_EQ(shown[i].pixelColor(9, 9), QColor(85, 0, 0)) << "shaded over the red";
+        EXPECT_EQ(shown[i].pixelColor(150, 80), QColor(255, 0, 0));
+    }
+    EXPECT_NE(shown[0].copy(8, 8, 40, 16), shown[1].copy(8, 8, 40, 16)) << "the text followed";
+    ASSERT_TRUE(SetWindowOverlay(hwnd, nullptr));
+    Pump();
+    EXPECT_EQ(ClientWidget(hwnd)->grab().toImage().pixelColor(9, 9), QColor(255, 0, 0));
 }
 
 TEST_F(QtDesktop, TheCloseButtonPostsWmCloseAndLeavesTheWindowToTheProgram) {
