@@ -68,6 +68,12 @@ std::size_t PackBytes(const BYTE* in, std::size_t size, BYTE* out, std::size_t r
         BYTE value = in[at];
         std::size_t start = at, end = at + 1;
         while (start > literal && in[start - 1] == value) --start;
+        // Eight bytes a step along the run: most of a cartoon's frame is runs.
+        const std::uint64_t pattern = value * std::uint64_t{0x0101010101010101};
+        for (std::uint64_t word = pattern; end + 8 <= size; end += 8) {
+            std::memcpy(&word, in + end, 8);
+            if (word != pattern) break;
+        }
         while (end < size && in[end] == value) ++end;
         if (end - start < kMinRun) {
             at += kStep;

@@ -95,7 +95,8 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs, D
     exactFrame_ = exact ? player.curFrame : -1;
     std::int16_t k = player.curFrame;
     if (!exact || k < 0 || static_cast<std::size_t>(k) >= costs_.size()) return;
-    if (costUs != kUnweighed && costs_[static_cast<std::size_t>(k)] == kUnweighed) {
+    bool first = costUs != kUnweighed && costs_[static_cast<std::size_t>(k)] == kUnweighed;
+    if (first) {
         drawnUs = std::min(drawnUs, costUs);
         costs_[static_cast<std::size_t>(k)] = costUs - drawnUs;
         drawUs_ = std::max(drawUs_, drawnUs);
@@ -119,8 +120,10 @@ void FrameSnapshots::Shown(const FlicPlayer& player, bool exact, DWORD costUs, D
     if (cost == kUnweighed) cost = weighed_ > 0 ? static_cast<DWORD>(seekUs_ / static_cast<std::uint64_t>(weighed_)) : 0;
     sinceCopyUs_ += cost;
     // A frame that would cost more than the bound to reach from the nearest copy gets one itself;
-    // so every frame before it is reached within the bound, and no copy sooner than needed.
-    if (each_ == 0 || sinceCopyUs_ <= DecodeBoundUs()) return;
+    // so every frame before it is reached within the bound, and no copy sooner than needed. Only
+    // as a frame is first weighed: a seek through frames placed already does not pay for a copy
+    // where the estimate has moved since.
+    if (!first || each_ == 0 || sinceCopyUs_ <= DecodeBoundUs()) return;
     if (Take(player)) sinceCopyUs_ = 0;
 }
 

@@ -138,11 +138,8 @@ private:
     static bool Ready(pa_stream_state_t s) {
         return s == PA_STREAM_READY || s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED;
     }
-    bool Alive() {
-        if (stream_ == nullptr) return false;
-        Pump();
-        return pa_stream_get_state(stream_) == PA_STREAM_READY;
-    }
+    // As of the last look at the server's messages (Played looks often enough).
+    bool Alive() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
     // Sends what is queued and handles what has come, without waiting.
     void Pump() {

@@ -31,6 +31,16 @@ x_desktop_start() {
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
+  # A session bus of our own: without one, the program's D-Bus library would launch a bus for
+  # this display that outlives the test.
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then
+    local bus
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) || bus=""
+    if [ -n "$bus" ]; then
+      export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+      pids+=("$(sed -n 2p <<<"$bus")")
+    fi
+  fi
   openbox >"$work/openbox.log" 2>&1 &
   wm=$!
   pids+=("$wm")

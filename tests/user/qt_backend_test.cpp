@@ -604,3 +604,62 @@ TEST_F(QtDesktop, SetDlgItemTextChangesTheControlOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modeless dialog with an owner-drawn area (resource 106): the area shows what was drawn on the
+// dialog's own surface there, the pointer over it reaches the dialog in its client coordinates,
+// and keys go on to the owner, Escape aside, which cancels the dialog.
+TEST_F(QtDesktop, AModelessDialogShowsItsDrawnAreaAndPassesKeysToItsOwner) {
+    HWND main = MakeWindow();
+    ShowWindow(main, SW_SHOWNORMAL);
+    Pump();
+    static std::vector<std::pair<UINT, LPARAM>> heard;
+    heard.clear();
+    auto proc = [](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+        if (message == WM_MOUSEMOVE || message == WM_COMMAND) heard.emplace_back(message, message == WM_COMMAND ? wParam : lParam);
+        return message == WM_INITDIALOG;
+    };
+    HWND dialog = CreateDialog(0, MAKEINTRESOURCE(106), main, proc);
+    ASSERT_NE(dialog, 0);
+    ShowWindow(dialog, SW_SHOW);
+    Pump();
+    auto* window = qobject_cast<QDialog*>(qtbackend::WidgetOf(dialog));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    QWidget* area = window->findChild<QWidget*>("control2");
+    ASSERT_NE(area, nullptr);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+
+    // White over the area's left half, drawn on the dialog's surface.
+    HDC dc = GetDC(dialog);
+    PatBlt(dc, area->x(), area->y(), area->width() / 2, area->height(), WHITENESS);
+    ReleaseDC(dialog, dc);
+    Pump();
+    QImage shown = area->grab().toImage();
+    EXPECT_EQ(shown.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shown.pixel(area->width() - 3, 2) & 0xFFFFFF, 0u);  // the rest: the surface as it was
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 7), QPointF(5, 7), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(window, &right);
+    std::vector<std::pair<UINT, WPARAM>> mainKeys;
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == main && msg.message == WM_KEYDOWN) mainKeys.emplace_back(msg.message, msg.wParam);
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(mainKeys, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_RIGHT}}));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+    Pump();
+    std::vector<std::pair<UINT, LPARAM>> expected{
+        {WM_MOUSEMOVE, MAKELPARAM(static_cast<WORD>(area->x() + 5), static_cast<WORD>(area->y() + 7))},
+        {WM_COMMAND, IDCANCEL}};
+    EXPECT_EQ(heard, expected);
+    DestroyWindow(main);
+    EXPECT_EQ(platform::FindWindow(dialog), nullptr);
+}
+
+}  // namespace
