@@ -14,6 +14,7 @@
 
 #include "platform/qt/overlay_put.h"
 #include "platform/qt/overlay_text.h"
+#include "platform/qt/surface_image.h"
 #include "platform/qt/top_window.h"
 #include "platform/user/input.h"
 
@@ -89,13 +90,7 @@ void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
 // it is kept here. Its pixels are 0x00RRGGBB, which Qt takes as opaque RGB32.
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
-    QImage image;
-    if (window != nullptr && !window->surface.pixels.empty()) {
-        const gdi::DeviceSurface& surface = window->surface;
-        image = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width, surface.height,
-                       static_cast<qsizetype>(surface.width) * 4, QImage::Format_RGB32);
-    }
+    QImage image = SurfaceImage(hwnd_);
     for (const QRect& r : event->region()) {
         QRect inside = r & image.rect();
         if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image, inside);

@@ -4,8 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/qt/surface_image.h"
 #include "platform/user/input.h"
-#include "platform/user/window_record.h"
 
 namespace qtbackend {
 
@@ -22,13 +22,7 @@ void DrawnArea::Drawn(const RECT& rect) {
 
 void DrawnArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const platform::Window* window = platform::FindWindow(dialog_);
-    QImage image;
-    if (window != nullptr && !window->surface.pixels.empty()) {
-        const gdi::DeviceSurface& surface = window->surface;
-        image = QImage(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width, surface.height,
-                       static_cast<qsizetype>(surface.width) * 4, QImage::Format_RGB32);
-    }
+    QImage image = SurfaceImage(dialog_);
     for (const QRect& r : event->region()) {
         QRect inside = r.translated(pos()) & image.rect();
         if (!inside.isEmpty()) painter.drawImage(inside.topLeft() - pos(), image, inside);

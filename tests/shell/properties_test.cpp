@@ -27,15 +27,6 @@ std::uint32_t FirstColour(int i) {
 }
 constexpr std::uint32_t kChanged[3] = {0xC86432, 0x010203, 0xFAFA00};
 
-void Set16(test::Bytes& b, int at, std::uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void Set32(test::Bytes& b, int at, std::uint32_t v) {
-    Set16(b, at, v & 0xFFFF);
-    Set16(b, at + 2, v >> 16);
-}
-
 // 16 x 16, three frames at 100 ms: a whole palette and picture, then three colours changed,
 // then the same picture again; the ring frame changes nothing.
 test::Bytes PaletteFile() {
@@ -172,12 +163,12 @@ TEST_F(PropertiesTest, TheGridHoldsTheShownFramesColoursAndFollowsSteps) {
 
 TEST_F(PropertiesTest, TheTextGivesTheHeadersFiguresAndCopyPutsItOnTheClipboard) {
     test::Bytes bytes = PaletteFile();
-    Set32(bytes, 22, 0x5D99B3C5);  // created: an MS-DOS stamp, 2026-12-25 22:30:10
-    Set32(bytes, 26, 0x12345678);
-    Set32(bytes, 30, 1700000000);  // updated: no MS-DOS date (hour 30), so seconds since 1970
-    Set32(bytes, 34, 0x9ABCDEF0);
-    Set16(bytes, 38, 5);
-    Set16(bytes, 40, 6);
+    test::Set32(bytes, 22, 0x5D99B3C5);  // created: an MS-DOS stamp, 2026-12-25 22:30:10
+    test::Set32(bytes, 26, 0x12345678);
+    test::Set32(bytes, 30, 1700000000);  // updated: no MS-DOS date (hour 30), so seconds since 1970
+    test::Set32(bytes, 34, 0x9ABCDEF0);
+    test::Set16(bytes, 38, 5);
+    test::Set16(bytes, 40, 6);
     Write(WorkDir() / "made.flc", bytes);
     AltEnterAt(1100);
     TextsAt(1200);

@@ -20,6 +20,16 @@ void Put32(Bytes& out, std::uint32_t v) {
     Put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
+void Set16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b.at(at) = static_cast<std::uint8_t>(v);
+    b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
+    Set16(b, at, static_cast<std::uint16_t>(v));
+    Set16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
 FlicBuilder::FlicBuilder(std::uint16_t magic, int width, int height, std::uint32_t speed)
     : magic_(magic), width_(width), height_(height), speed_(speed) {}
 

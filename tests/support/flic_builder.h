@@ -2,6 +2,7 @@
 // types, including deliberately wrong ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 void Put16(Bytes& out, std::uint16_t v);
 void Put32(Bytes& out, std::uint32_t v);
+// Overwrite a little-endian field already in place, as a header patch does.
+void Set16(Bytes& b, std::size_t at, std::uint16_t v);
+void Set32(Bytes& b, std::size_t at, std::uint32_t v);
 
 struct Chunk {
     std::uint16_t type;

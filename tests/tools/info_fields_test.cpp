@@ -38,15 +38,6 @@ std::map<std::string, std::string> Keys(const std::vector<std::string>& lines) {
     return keys;
 }
 
-void Set16(test::Bytes& b, int at, std::uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void Set32(test::Bytes& b, int at, std::uint32_t v) {
-    Set16(b, at, v & 0xFFFF);
-    Set16(b, at + 2, v >> 16);
-}
-
 test::FlicBuilder ThreeFrames(std::uint16_t magic, std::uint32_t speed) {
     return test::FlicBuilder(magic, 4, 2, speed)
         .Add(test::Frame{{{COLOR_256, {1, 0, 0, 0, 255, 0, 0}}, {BLACK, {}}}})
@@ -58,12 +49,12 @@ test::FlicBuilder ThreeFrames(std::uint16_t magic, std::uint32_t speed) {
 TEST(InfoFields, TheMakingOfAnFlcFile) {
     test::Bytes file = ThreeFrames(kFlcMagic, 40).Build();
     // 2002-03-04 05:06:08 as MS-DOS keeps it: date (22 << 9 | 3 << 5 | 4), time (5 << 11 | 6 << 5 | 4).
-    Set32(file, 22, 0x2C6428C4);
-    Set32(file, 26, 0x464C4341);
-    Set32(file, 30, 771191054);  // no MS-DOS date (month 15): seconds since 1970
-    Set32(file, 34, 0xDEADBEEF);
-    Set16(file, 38, 6);
-    Set16(file, 40, 5);
+    test::Set32(file, 22, 0x2C6428C4);
+    test::Set32(file, 26, 0x464C4341);
+    test::Set32(file, 30, 771191054);  // no MS-DOS date (month 15): seconds since 1970
+    test::Set32(file, 34, 0xDEADBEEF);
+    test::Set16(file, 38, 6);
+    test::Set16(file, 40, 5);
     auto keys = Keys(ToolLines("info " + test::WriteTemp("made.flc", file)));
     EXPECT_EQ(keys["duration_ms"], "120");  // 3 frames of 40 ms
     EXPECT_EQ(keys["created"], "2002-03-04T05:06:08");
@@ -82,8 +73,8 @@ TEST(InfoFields, FilesWithoutTheDates) {
     } cases[] = {{kFlcMagic, 0, "120"}, {kFliMagic, 0x300, "42"}};  // FLI: 1/70 s -> 14 ms
     for (const Case& c : cases) {
         test::Bytes file = ThreeFrames(c.magic, c.magic == kFliMagic ? 1 : 40).Build();
-        Set32(file, 22, c.stamp);
-        Set32(file, 30, c.stamp);
+        test::Set32(file, 22, c.stamp);
+        test::Set32(file, 30, c.stamp);
         auto keys = Keys(ToolLines("info " + test::WriteTemp("undated.flc", file)));
         EXPECT_EQ(keys["created"], "none") << c.magic;
         EXPECT_EQ(keys["updated"], "none") << c.magic;
