@@ -5,9 +5,11 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/qt/file_dialog_view.h"
@@ -72,6 +74,12 @@ void QtBackend::OpenMessageBox(platform::ModalSession& session, HWND owner, cons
     ShowModal(box, parent);
     // A message box settles its size as it is shown: centred again at that size.
     Centre(box, parent, frameExtents_);
+    // Until the window manager has framed the box, a move puts its inside where the frame should
+    // go (a title bar too low or too high, by timing): once framed, centred by its real frame.
+    QPointer<QWidget> shown(parent);
+    for (int ms : {150, 600}) {
+        QTimer::singleShot(ms, box, [this, box, shown] { Centre(box, shown.data(), frameExtents_); });
+    }
 }
 
 void QtBackend::OpenFileDialog(platform::ModalSession& session, const platform::FileDialogRequest& request) {

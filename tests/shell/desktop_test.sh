@@ -401,11 +401,27 @@ step="not a FLIC"
 # A file named on the command line that is no animation: the box says so within 2 s, goes
 # with Enter, and the window is left usable.
 printf 'not an animation\n' >notflic.fli
-place_window
+rm -f zoetrix.ini  # a first start: the window and so the box centred on the screen
 start notflic.fli
 box=""
 for _ in $(seq 20); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
 [ -n "$box" ] || fail "no box for a file that is no FLIC within 2 s"
+# Centred on the screen, its frame included (a box moved before the window manager had framed
+# it sat a title bar's height off).
+framed_centre() {  # the centre X Y of window $1 with its frame
+  local x y w h l r t b
+  read -r x y w h < <(geometry "$1")
+  IFS=', ' read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')
+  [[ $l =~ ^[0-9]+$ && $t =~ ^[0-9]+$ ]] || return 1
+  echo $((x - l + (l + w + r) / 2)) $((y - t + (t + h + b) / 2))
+}
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
+box_centred() {
+  local bx by
+  read -r bx by < <(framed_centre "$box") || return 1
+  (( (2 * bx - screen_w) ** 2 <= 36 && (2 * by - screen_h) ** 2 <= 36 ))
+}
+eventually box_centred || fail "the box's centre is at $(framed_centre "$box") on a ${screen_w}x$screen_h screen"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 eventually no_error_box || fail "the box did not close"
