@@ -43,7 +43,10 @@ void DrawnArea::leaveEvent(QEvent* event) {
 }
 
 void DialogDrawn(QWidget* dialog, const RECT& rect) {
-    for (DrawnArea* area : dialog->findChildren<DrawnArea*>(Qt::FindDirectChildrenOnly)) area->Drawn(rect);
+    // dynamic_cast, not findChildren: without its own meta-object every child widget would pass as one.
+    for (QObject* child : dialog->children()) {
+        if (auto* area = dynamic_cast<DrawnArea*>(child)) area->Drawn(rect);
+    }
 }
 
 }  // namespace qtbackend
