@@ -2,16 +2,10 @@
 
 #include "player/flic_player.h"
 
-namespace {
-
-const char* BaseName(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '/') name = p + 1;
-    return name;
+const char* FileNameOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
 }
-
-}  // namespace
 
 void SetPlayerCaption(HWND hwnd, const char* base, const char* path, int frame, int stops) {
     if (path == nullptr || path[0] == '\0') {
@@ -20,9 +14,9 @@ void SetPlayerCaption(HWND hwnd, const char* base, const char* path, int frame, 
     }
     char text[1024];
     if (frame < 0) {
-        wsprintf(text, "%s - %s", base, BaseName(path));
+        wsprintf(text, "%s - %s", base, FileNameOf(path));
     } else {
-        wsprintf(text, "%s - %s - %d/%d", base, BaseName(path), frame + 1, stops);
+        wsprintf(text, "%s - %s - %d/%d", base, FileNameOf(path), frame + 1, stops);
     }
     SetWindowText(hwnd, text);
 }

@@ -228,6 +228,8 @@ void PlayFlic(HWND hwnd, const char* path);
 // < 0), "base - NAME - K/N" with stop K - 1 on screen (paused or stopped). NAME is the file's
 // name without its folder.
 void SetPlayerCaption(HWND hwnd, const char* base, const char* path, int frame, int stops);
+// The part of `path` after its last slash.
+const char* FileNameOf(const char* path);
 // Cuts a caption back to its base: the text before the first " - ".
 void CaptionBase(char* caption);
 
@@ -242,7 +244,8 @@ std::int16_t RetainedFrame();
 // While nothing plays: opens `path` and keeps its first frame as the retained frame, fitted to
 // the client area, and repaints. FALSE (the old frame kept) when it cannot be opened or shown.
 BOOL ShowStill(HWND hwnd, const char* path);
-std::int16_t RetainedStop();  // the stop the retained frame shows
+// The stop last retained, kept when its block has gone (RetainedFrame then says -1).
+std::int16_t RetainedStop();
 
 // What playback shows over the picture, drawn by the window system and never into the frame
 // buffer (SetWindowOverlay): the on-screen display, a line of where playback is, and the seek

@@ -15,17 +15,10 @@ bool IsFlic(const char* path) {
 
 namespace {
 
-const char* BaseName(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '/') name = p + 1;
-    return name;
-}
-
 // What a folder listing says of `path`: -1 not listed, 1 a folder, 0 another entry.
 int ListedAs(const char* path) {
     _finddata_t found{};
-    std::intptr_t search = BaseName(path)[0] == '.' ? -1 : _findfirst(path, &found);
+    std::intptr_t search = FileNameOf(path)[0] == '.' ? -1 : _findfirst(path, &found);
     if (search == -1) return -1;
     _findclose(search);
     return (found.attrib & _A_SUBDIR) != 0 ? 1 : 0;

@@ -200,8 +200,7 @@ void ExportGif(HWND hwnd) {
         ExportFailed(hwnd, exporter.Error(), webp);
         return;
     }
-    const char* slash = std::strrchr(file, '/');
-    g_exportName = slash != nullptr ? slash + 1 : file;
+    g_exportName = FileNameOf(file);
     g_export = &exporter;
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ExportDlgProc), g_hInstance);
     int done = DialogBox(g_hInstance, MAKEINTRESOURCE(IDD_EXPORTGIF), hwnd, reinterpret_cast<DLGPROC>(proc));

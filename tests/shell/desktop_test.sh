@@ -27,13 +27,9 @@ start() {  # start ARGS...: the player, in the background, in $work
   player=$!
   pids+=("$player")
 }
-window() {  # the id of the visible main window, waiting for it; a style change makes a new one
+window() {  # the id of the visible main window, waiting for it
   local id
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name '^Zoetrix( - .+)?$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
+  x_desktop_window && return 0
   for id in $(xdotool search --name '^Zoetrix( - .+)?$' 2>/dev/null || true); do
     xwininfo -id "$id" | grep -E 'Map State|Absolute|Width|Height' >&2 || true
   done

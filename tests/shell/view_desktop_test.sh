@@ -12,15 +12,7 @@ x_desktop_require Xvfb openbox xdotool xwininfo import compare dbus-run-session
 x_desktop_start 1280x1024x24
 cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
-win() {
-  local id
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name '^Zoetrix( - .+)?$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window named Zoetrix"
-}
+win() { x_desktop_window || fail "no window named Zoetrix"; }
 size() { xwininfo -id "$1" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}'; }
 caption() { xdotool getwindowname "$(win)"; }
 settle() {  # settle W H: the window (menu bar included) reaches that size

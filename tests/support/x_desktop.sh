@@ -21,6 +21,18 @@ x_desktop_cleanup() {
 }
 trap x_desktop_cleanup EXIT
 
+# x_desktop_window: the id of the player's visible main window, waiting up to 5 s for it (a style
+# change makes a new one); fails when there is none.
+x_desktop_window() {
+  local id _
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --name '^Zoetrix( - .+)?$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # x_desktop_start [SCREEN]: the display (1024x768x24 unless given) with openbox on it.
 x_desktop_start() {
   export XDG_RUNTIME_DIR="$work/runtime"
