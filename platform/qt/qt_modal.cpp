@@ -1,5 +1,7 @@
 // Message boxes, the open- and save-file dialogs and the help window. Each is shown without exec():
 // user/ runs the program's own message loop until the session is done.
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -52,7 +54,14 @@ void Centre(QWidget* box, QWidget* owner, const platform::FrameInsets& frame) {
     }
     // The manager's frame goes round the box: the whole is what is centred.
     int width = box->width() + frame.left + frame.right, height = box->height() + frame.top + frame.bottom;
-    box->move(area.center() - QPoint(width / 2, height / 2) + QPoint(1, 1));
+    QPoint at = area.center() - QPoint(width / 2, height / 2) + QPoint(1, 1);
+    // Over a small owner near an edge: still wholly on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect shown = screen->availableGeometry();
+        at.setX(std::max(shown.left(), std::min(at.x(), shown.right() + 1 - width)));
+        at.setY(std::max(shown.top(), std::min(at.y(), shown.bottom() + 1 - height)));
+    }
+    box->move(at);
 }
 
 }  // namespace

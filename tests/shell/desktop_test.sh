@@ -422,6 +422,25 @@ xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 eventually no_error_box || fail "the box did not close"
 close_with ctrl+q
+# Over a small window in the screen's corner the box stays wholly on the screen.
+printf '[Position]\nX=0\nY=0\nSizeX=130\nSizeY=100\n[Attributes]\nTitle=1\nTop=0\n' >zoetrix.ini
+start notflic.fli
+box=""
+for _ in $(seq 20); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box for a file that is no FLIC within 2 s"
+box_on_screen() {
+  local x y w h l r t b
+  read -r x y w h < <(geometry "$box")
+  IFS=', ' read -r l r t b < <(xprop -id "$box" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')
+  [[ $l =~ ^[0-9]+$ && $t =~ ^[0-9]+$ ]] || return 1
+  (( x - l >= 0 && y - t >= 0 && x + w + r <= screen_w && y + h + b <= screen_h ))
+}
+sleep 0.8  # past the box's last centring
+box_on_screen || fail "the box at $(geometry "$box") goes off the ${screen_w}x$screen_h screen"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+eventually no_error_box || fail "the box did not close"
+close_with ctrl+q
 
 step="open dialog"
 # Ctrl+O, a name typed (its completion list coming up) and Enter: the dialog goes and takes
