@@ -97,6 +97,8 @@ public:
     virtual void WindowDestroyed(HWND hwnd) = 0;
     // `rect` of the client area was drawn on the window's surface.
     virtual void ClientDrawn(HWND hwnd, const RECT& rect) = 0;
+    // The client area is about to be drawn into: whatever still reads its pixels finishes first.
+    virtual void ClientDrawing(HWND hwnd) { (void)hwnd; }
     // Lets the user drag the window while the button that went down stays held; returns when
     // the drag ends (at once when the button is released without moving).
     virtual void RunSystemMove(HWND hwnd) = 0;

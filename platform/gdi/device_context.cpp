@@ -25,6 +25,7 @@ DeviceContext* FindDC(HDC dc) {
 namespace gdi {
 
 void DeviceSurface::Resize(int w, int h) {
+    Writing();  // a smaller size reuses the block
     width = w < 0 ? 0 : w;
     height = h < 0 ? 0 : h;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);

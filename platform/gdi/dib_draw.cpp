@@ -110,6 +110,7 @@ int Draw(const gdi_internal::DeviceContext& dc, int xDest, int yDest, int width,
     rows = Intersect(rows, {top - (surface.height - 1), top});
     if (rows.first > rows.last || cols.first > cols.last) return 0;
 
+    surface.Writing();
     const BYTE* lowest = bits + (rows.first - static_cast<long>(startScan)) * stride + cols.first * (wide ? 4 : 1);
     std::uint32_t* highest =
         surface.pixels.data() + static_cast<std::size_t>(top - rows.first) * surface.width;

@@ -13,6 +13,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     int bottom = std::min(y + std::max(height, 0), surface.height);
     if (left >= right || top >= bottom) return TRUE;
     std::uint32_t colour = rop == BLACKNESS ? 0x000000u : 0xFFFFFFu;
+    surface.Writing();
     for (int r = top; r < bottom; ++r) {
         auto row = surface.pixels.begin() + static_cast<std::ptrdiff_t>(r) * surface.width;
         std::fill(row + left, row + right, colour);

@@ -12,8 +12,9 @@
 #include <QWindow>
 #include <QWheelEvent>
 
-#include "platform/qt/overlay_put.h"
+#include "platform/qt/window_put.h"
 #include "platform/qt/overlay_text.h"
+#include "platform/qt/shared_pixels.h"
 #include "platform/qt/surface_image.h"
 #include "platform/qt/top_window.h"
 #include "platform/user/input.h"
@@ -71,9 +72,29 @@ ClientArea::ClientArea(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
     setMouseTracking(true);  // the program follows the pointer (WM_MOUSEMOVE)
     setFocusPolicy(Qt::StrongFocus);  // the keyboard goes to the program's window
     setAcceptDrops(true);
+    if (SharedPixelsInstalled()) {
+        direct_ = true;
+        setAttribute(Qt::WA_NativeWindow);  // a window of its own
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_PaintOnScreen);  // which Qt does not paint
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
 }
 
 ClientArea::~ClientArea() = default;
+
+QPaintEngine* ClientArea::paintEngine() const { return direct_ ? nullptr : QWidget::paintEngine(); }
+
+void ClientArea::Drawing() {
+    if (put_) put_->Settle();
+}
+
+void ClientArea::LeaveDirect() {
+    direct_ = false;
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    update();
+}
 
 void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
     QRect whole(0, 0, surface.width, surface.height);
@@ -89,6 +110,12 @@ void ClientArea::Drawn(const gdi::DeviceSurface& surface, const RECT& rect) {
 // Painted straight from the window's device surface, which the program draws into: no copy of
 // it is kept here. Its pixels are 0x00RRGGBB, which Qt takes as opaque RGB32.
 void ClientArea::paintEvent(QPaintEvent* event) {
+    if (direct_) {
+        if (!put_) put_ = std::make_unique<WindowPut>();
+        if (put_->Ready(*this)) PutDirect(event->region());
+        else if (put_->Unusable(*this)) LeaveDirect();  // Qt paints it then
+        return;
+    }
     QPainter painter(this);
     QImage image = SurfaceImage(hwnd_);
     for (const QRect& r : event->region()) {
@@ -98,6 +125,36 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         for (const QRect& rest : QRegion(r).subtracted(inside)) painter.fillRect(rest, Qt::white);
     }
     PaintOverlay(painter, event->region());
+}
+
+// The surface where the display leaves it, the display composed over it, and the window colour
+// beyond the surface.
+void ClientArea::PutDirect(const QRegion& region) {
+    const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
+    static const gdi::DeviceSurface none;
+    const gdi::DeviceSurface& surface = window != nullptr ? window->surface : none;
+    QRect whole(0, 0, surface.width, surface.height);
+    QRegion over = QRegion(textBox_) | QRegion(barBox_);
+    for (const QRect& r : region) {
+        for (const QRect& part : QRegion(r & whole).subtracted(over)) put_->PutSurface(*this, part, surface);
+        for (const QRect& part : QRegion(r).subtracted(whole).subtracted(over)) put_->Fill(*this, part);
+        for (const QRect& part : QRegion(r).intersected(over)) put_->PutImage(*this, Composed(part, surface), part.topLeft());
+    }
+    put_->Flush();
+}
+
+QImage ClientArea::Composed(const QRect& area, const gdi::DeviceSurface& surface) {
+    QImage image(area.size(), QImage::Format_RGB32);
+    QRect inside = area & QRect(0, 0, surface.width, surface.height);
+    if (inside != area) image.fill(Qt::white);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        std::memcpy(image.scanLine(y - area.top()) + static_cast<std::ptrdiff_t>(inside.left() - area.left()) * 4,
+                    &surface.pixels[static_cast<std::size_t>(y) * surface.width + inside.left()],
+                    static_cast<std::size_t>(inside.width()) * 4);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    PaintOverlay(painter, QRegion(area));
+    return image;
 }
 
 namespace {
@@ -131,11 +188,17 @@ void ClientArea::SetOverlay(const OVERLAY& overlay) {
     }
     if (newBar || barBefore != barBox_) update(barBox_);
     if (!newText || textBox_.isEmpty()) return;
+    if (direct_) {
+        // Only the columns whose text changed are composed again.
+        for (const QRect& c : overlayText_->Changed())
+            update(QRect(textBox_.x() + c.x(), textBox_.y(), c.width(), textBox_.height()) & textBox_);
+        return;
+    }
     // Mostly only the text changed, in a box that stayed put: that box straight to the screen.
     const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
     if (window != nullptr && !textBox_.intersects(barBox_)) {
-        if (!overlayPut_) overlayPut_ = std::make_unique<OverlayPut>();
-        if (overlayPut_->Put(*this, textBox_, overlayText_->Changed(), window->surface, *textImage_)) {
+        if (!put_) put_ = std::make_unique<WindowPut>();
+        if (put_->Put(*this, textBox_, overlayText_->Changed(), window->surface, *textImage_)) {
             if (!boxPut_ && this->window()->windowHandle() != nullptr) this->window()->windowHandle()->installEventFilter(this);
             boxPut_ = true;
             return;

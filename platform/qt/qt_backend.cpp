@@ -9,6 +9,7 @@
 
 #include "platform/qt/dialog_drawn_area.h"
 #include "platform/qt/qt_session.h"
+#include "platform/qt/shared_pixels.h"
 #include "platform/qt/top_window.h"
 #include "platform/kernel/host.h"
 
@@ -38,6 +39,7 @@ QtBackend& Current() { return *g_current; }
 
 QtBackend::QtBackend() : frameExtents_(GuessFrameExtents()), menuBarHeight_(ProbeMenuBarHeight()) {
     g_current = this;
+    InstallSharedPixels();  // before any window has a surface
 }
 
 QtBackend::~QtBackend() {
@@ -177,6 +179,10 @@ void QtBackend::ClientDrawn(HWND hwnd, const RECT& rect) {
     const platform::Window* window = platform::FindWindow(hwnd);
     if (top != nullptr && window != nullptr) top->Client()->Drawn(window->surface, rect);
     else if (QWidget* dialog = WidgetOf(hwnd); dialog != nullptr) DialogDrawn(dialog, rect);
+}
+
+void QtBackend::ClientDrawing(HWND hwnd) {
+    if (TopWindow* top = TopWindowOf(hwnd)) top->Client()->Drawing();
 }
 
 QWidget* WidgetOf(HWND hwnd) { return g_current != nullptr ? g_current->WidgetOf(hwnd) : nullptr; }

@@ -33,6 +33,7 @@ public:
     void WindowChanged(const platform::Window& window, platform::WindowChange change) override;
     void WindowDestroyed(HWND hwnd) override;
     void ClientDrawn(HWND hwnd, const RECT& rect) override;
+    void ClientDrawing(HWND hwnd) override;
     void RunSystemMove(HWND hwnd) override;
     void TrackPopup(HWND owner, HMENU menu, POINT at) override;
     void DialogCreated(const platform::Window& dialog, const platform::DialogLayout& layout) override;

@@ -15,7 +15,7 @@ namespace qtbackend {
 
 class QtBackend;
 class OverlayText;
-class OverlayPut;
+class WindowPut;
 
 bool IsDecorated(DWORD style);  // the window manager draws a frame and caption
 
@@ -28,6 +28,8 @@ public:
     void Detach() { hwnd_ = 0; }
     // What is drawn over the surface's picture (never into it).
     void SetOverlay(const OVERLAY& overlay);
+    // The surface is about to be drawn into.
+    void Drawing();
 
     // The left button as the system move follows it.
     struct Press {
@@ -38,6 +40,7 @@ public:
     Press press;
 
 protected:
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -53,13 +56,19 @@ protected:
 
 private:
     void PaintOverlay(QPainter& painter, const QRegion& region);
+    void PutDirect(const QRegion& region);
+    QImage Composed(const QRect& area, const gdi::DeviceSurface& surface);
+    void LeaveDirect();
     bool eventFilter(QObject* watched, QEvent* event) override;
     HWND hwnd_;
     QSize shown_;  // the surface's size at the last repaint asked for
     OVERLAY overlay_{};
     std::unique_ptr<OverlayText> overlayText_;  // made at the first text
     const QImage* textImage_ = nullptr;  // the text in its shaded box, kept by overlayText_
-    std::unique_ptr<OverlayPut> overlayPut_;
+    std::unique_ptr<WindowPut> put_;
+    // Drawn by us on an X window of its own, straight from the surface (window_put.h), rather
+    // than through Qt's backing store.
+    bool direct_ = false;
     bool boxPut_ = false;  // the text box on screen is newer than the one repainted
     QRect textBox_, barBox_;
 };

@@ -25,6 +25,7 @@ void FillBackground(Window& window, const RECT& rect) {
     auto colour = BackgroundColour(window);
     RECT r = user_geometry::Intersect(rect, ClientArea(window));
     if (!colour || user_geometry::IsEmpty(r)) return;
+    window.surface.Writing();
     for (int y = r.top; y < r.bottom; ++y) {
         auto row = window.surface.pixels.begin() + static_cast<std::ptrdiff_t>(y) * window.surface.width;
         std::fill(row + r.left, row + r.right, *colour);

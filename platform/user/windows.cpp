@@ -48,6 +48,7 @@ std::unique_ptr<Window> MakeWindow(HWND hwnd, const WindowClass& windowClass, LP
         user_internal::NoteActivity();
         platform::CurrentBackend().ClientDrawn(hwnd, r);
     };
+    window->surface.beforeDraw = [hwnd] { platform::CurrentBackend().ClientDrawing(hwnd); };
     return window;
 }
 

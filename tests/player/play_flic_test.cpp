@@ -376,7 +376,10 @@ protected:
         SetDIBitsToDevice(dc, p.destRect.left, p.destRect.top, p.bufWidth, p.bufHeight, 0, 0, 0,
                           static_cast<UINT>(p.bufHeight), p.lpBits, p.lpbmi, static_cast<UINT>(p.colorUse));
         gdi::DeleteSurfaceDC(dc);
-        return {p.curFrame, {window->width, window->height, window->pixels}, {surface.width, surface.height, surface.pixels}};
+        auto picture = [](const gdi::DeviceSurface& s) {
+            return Picture{s.width, s.height, {s.pixels.begin(), s.pixels.end()}};
+        };
+        return {p.curFrame, picture(*window), picture(surface)};
     }
 
     // Plays `path` in `w` from tick 1000 until `stopAt`, taking snapshots at `ticks`; the

@@ -93,7 +93,10 @@ TEST_F(OverlayTest, ShownAWhileAfterAStepAndKeptByO) {
     KeyAt(7100, 'O');
     TextAt(7150);
     std::vector<std::uint32_t> pixels;
-    backend().At(7050, [&] { pixels = platform::FindWindow(g_hwndMain)->surface.pixels; });
+    backend().At(7050, [&] {
+        const gdi::SurfacePixels& shown = platform::FindWindow(g_hwndMain)->surface.pixels;
+        pixels.assign(shown.begin(), shown.end());
+    });
     CloseAt(7200);
     RunWinMain("anim.flc");
     ASSERT_EQ(texts.size(), 9u);

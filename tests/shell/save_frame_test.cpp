@@ -145,7 +145,7 @@ TEST_F(SaveFrameTest, AfterPlaybackTheRetainedFrameIsWhatTheWindowShows) {
     backend().At(1400, [&screen, &playing] {
         playing = g_playing;
         const gdi::DeviceSurface* surface = MainSurface();
-        if (surface != nullptr) screen = surface->pixels;
+        if (surface != nullptr) screen.assign(surface->pixels.begin(), surface->pixels.end());
     });
     MenuAt(1450, static_cast<WORD>(IDM_SAVEFRAMEDRAWN));
     CloseAt(1600);
@@ -188,7 +188,7 @@ TEST_F(SaveFrameTest, HiColourFramesAreSavedAndCopiedExactly) {
     MenuAt(1150, static_cast<WORD>(IDM_PAUSE));
     MenuAt(1200, static_cast<WORD>(IDM_STOP));
     std::vector<std::uint32_t> screen;
-    backend().At(1400, [&screen] { screen = MainSurface()->pixels; });
+    backend().At(1400, [&screen] { screen.assign(MainSurface()->pixels.begin(), MainSurface()->pixels.end()); });
     MenuAt(1450, static_cast<WORD>(IDM_SAVEFRAMEDRAWN));
     MenuAt(1500, static_cast<WORD>(IDM_COPYFRAME));
     CloseAt(1600);

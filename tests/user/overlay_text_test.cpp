@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/qt/overlay_put.h"
+#include "platform/qt/window_put.h"
 #include "platform/qt/overlay_text.h"
 
 namespace {

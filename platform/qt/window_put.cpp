@@ -1,4 +1,4 @@
-#include "platform/qt/overlay_put.h"
+#include "platform/qt/window_put.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,9 +11,13 @@
 #include <QWindow>
 
 #include "platform/gdi/device_surface.h"
+#include "platform/qt/shared_pixels.h"
 
 #ifdef ZOETRIX_HAVE_XCB
 #include <xcb/xcb.h>
+#ifdef ZOETRIX_HAVE_XCB_SHM
+#include <xcb/shm.h>
+#endif
 #endif
 
 namespace qtbackend {
@@ -57,21 +61,32 @@ bool TakesSurfacePixels(xcb_connection_t* c, std::uint32_t drawable) {
 
 }  // namespace
 
-OverlayPut::~OverlayPut() {
+WindowPut::~WindowPut() {
     QObject::disconnect(screenWatch_);
     QObject::disconnect(flushWatch_);
     Flush();
     if (gc_ != 0) xcb_free_gc(Connection(connection_), gc_);
 }
 
-void OverlayPut::Forget() { drawable_ = 0; }
+void WindowPut::Forget() { drawable_ = 0; }
 
-void OverlayPut::Flush() {
+void WindowPut::Flush() {
     if (unsent_) xcb_flush(Connection(connection_));
     unsent_ = false;
 }
 
-bool OverlayPut::Ready(QWidget& client) {
+bool WindowPut::Unusable(QWidget& client) {
+    Ready(client);
+    return unusable_;
+}
+
+bool WindowPut::Ready(QWidget& client) {
+    // Only on the X platform itself: others may answer as X11 with no connection behind it.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        unusable_ = true;
+        return false;
+    }
     QWidget* host = Host(client);
     QWindow* window = host->windowHandle();
     if (window == nullptr || !window->isExposed()) return false;
@@ -82,26 +97,91 @@ bool OverlayPut::Ready(QWidget& client) {
     drawable_ = drawable;
     gc_ = 0;
     usable_ = false;
-    // Only on the X platform itself: others may answer as X11 with no connection behind it.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
     xcb_connection_t* c = x11->connection();
     connection_ = c;
     // Scaled, the backing store's pixels are not the surface's; a new screen may scale.
     QObject::disconnect(screenWatch_);
     screenWatch_ = QObject::connect(window, &QWindow::screenChanged, [this] { Forget(); });
     usable_ = client.devicePixelRatioF() == 1.0 && TakesSurfacePixels(c, drawable);
+    unusable_ = !usable_;
     largest_ = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
     if (usable_) {
         gc_ = xcb_generate_id(c);
-        const std::uint32_t noExposures = 0;
-        xcb_create_gc(c, gc_, drawable, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        // No exposure events for what is put; fills in the window colour.
+        const std::uint32_t values[] = {0xFFFFFFu, 0};
+        xcb_create_gc(c, gc_, drawable, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
     }
     return usable_;
 }
 
-bool OverlayPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns,
+void WindowPut::PutSurface(QWidget& client, const QRect& area, const gdi::DeviceSurface& surface) {
+    QRect inside = area & QRect(0, 0, surface.width, surface.height);
+    if (inside.isEmpty() || gc_ == 0) return;
+    std::uint32_t segment = SharedSegmentOf(surface.pixels.data());
+#ifdef ZOETRIX_HAVE_XCB_SHM
+    if (segment != 0) {
+        QPoint at = client.mapTo(Host(client), inside.topLeft());
+        xcb_shm_put_image(Connection(connection_), drawable_, gc_, static_cast<std::uint16_t>(surface.width),
+                          static_cast<std::uint16_t>(surface.height), static_cast<std::uint16_t>(inside.x()),
+                          static_cast<std::uint16_t>(inside.y()), static_cast<std::uint16_t>(inside.width()),
+                          static_cast<std::uint16_t>(inside.height()), static_cast<std::int16_t>(at.x()),
+                          static_cast<std::int16_t>(at.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+        reading_ = true;
+        unsent_ = true;
+        return;
+    }
+#endif
+    (void)segment;
+    PutPixels(client, &surface.pixels[static_cast<std::size_t>(inside.y()) * surface.width + inside.x()], surface.width, inside);
+}
+
+void WindowPut::PutImage(QWidget& client, const QImage& image, QPoint at) {
+    if (image.isNull() || gc_ == 0 || image.depth() != 32) return;
+    PutPixels(client, reinterpret_cast<const std::uint32_t*>(image.constBits()), static_cast<int>(image.bytesPerLine() / 4),
+              QRect(at, image.size()));
+}
+
+// Through the connection, in bands that one request can carry.
+void WindowPut::PutPixels(QWidget& client, const std::uint32_t* pixels, int stride, const QRect& area) {
+    xcb_connection_t* c = Connection(connection_);
+    std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
+    int band = static_cast<int>(std::clamp<std::size_t>(largest_ / std::max<std::size_t>(rowBytes, 1), 0, 0x7fff));
+    if (band < 1) return;
+    QPoint at = client.mapTo(Host(client), area.topLeft());
+    for (int y = 0; y < area.height(); y += band) {
+        int rows = std::min(band, area.height() - y);
+        const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * stride;
+        if (stride != area.width()) {
+            part_.resize(static_cast<std::size_t>(area.width()) * rows);
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(&part_[static_cast<std::size_t>(r) * area.width()], from + static_cast<std::size_t>(r) * stride, rowBytes);
+            from = part_.data();
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable_, gc_, static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y() + y), 0,
+                      24, static_cast<std::uint32_t>(rowBytes * rows), reinterpret_cast<const std::uint8_t*>(from));
+    }
+    unsent_ = true;
+}
+
+void WindowPut::Fill(QWidget& client, const QRect& area) {
+    if (area.isEmpty() || gc_ == 0) return;
+    QPoint at = client.mapTo(Host(client), area.topLeft());
+    xcb_rectangle_t r{static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
+                      static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height())};
+    xcb_poly_fill_rectangle(Connection(connection_), drawable_, gc_, 1, &r);
+    unsent_ = true;
+}
+
+void WindowPut::Settle() {
+    if (!reading_) return;
+    reading_ = false;
+    // The server answers in order: once it has, every put before has been read.
+    xcb_connection_t* c = Connection(connection_);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool WindowPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns,
                      const gdi::DeviceSurface& surface, const QImage& text) {
     if (text.size() != box.size() || !client.rect().contains(box) || !Ready(client)) return false;
     if (static_cast<std::size_t>(box.width()) * box.height() * 4 > largest_) return false;
@@ -115,7 +195,7 @@ bool OverlayPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>
     return true;
 }
 
-void OverlayPut::PutColumns(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
+void WindowPut::PutColumns(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
                             const QImage& text) {
     if (columns.isEmpty()) return;
     xcb_connection_t* c = Connection(connection_);
@@ -144,11 +224,11 @@ void OverlayPut::PutColumns(QWidget& client, const QRect& box, QRect columns, co
 
 #else
 
-OverlayPut::~OverlayPut() = default;
-void OverlayPut::Forget() {}
-void OverlayPut::Flush() {}
-bool OverlayPut::Ready(QWidget&) { return false; }
-bool OverlayPut::Put(QWidget&, const QRect&, const std::vector<QRect>&, const gdi::DeviceSurface&, const QImage&) {
+WindowPut::~WindowPut() = default;
+void WindowPut::Forget() {}
+void WindowPut::Flush() {}
+bool WindowPut::Ready(QWidget&) { return false; }
+bool WindowPut::Put(QWidget&, const QRect&, const std::vector<QRect>&, const gdi::DeviceSurface&, const QImage&) {
     return false;
 }
 
