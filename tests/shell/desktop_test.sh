@@ -134,6 +134,22 @@ IFS=, read -r px py <<<"${matched##* }"
 client=$((h - py))
 echo "window $x $y ${w}x$h shows $matched; client ${w}x$client"
 
+step="menu over the picture"
+# The client area has a window of its own, drawn outside Qt's painting: a menu dropped over it
+# and closed leaves the picture as it was.
+xdotool key space
+sleep 1.8  # the display of the pause gone
+import -window "$id" before.png
+xdotool key alt+f
+sleep 0.6
+import -window "$id" open.png
+[ "$(compare -metric AE before.png open.png null: 2>&1 || true)" != 0 ] || fail "the File menu did not open over the window"
+xdotool key Escape
+sleep 0.6
+import -window "$id" after.png
+[ "$(compare -metric AE before.png after.png null: 2>&1 || true)" = 0 ] || fail "the picture is not as before once the menu closed"
+xdotool key space
+
 step="caption toggle"
 # A double-click hides caption and menu: the client size becomes the window, at its corner.
 xdotool mousemove $((x + w / 2)) $((y + h - client / 2))
@@ -460,7 +476,10 @@ sleep 0.5
 xdotool type c
 xdotool key Return
 sleep 0.8
-shown=$(xdotool search --all --onlyvisible --pid "$player" --name '' 2>/dev/null | sort | tr '\n' ' ' || true)
+# Top-level windows only (the window manager marks them): the client area has a window of its own.
+shown=$(for id in $(xdotool search --all --onlyvisible --pid "$player" --name '' 2>/dev/null); do
+  xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state' && echo "$id"
+done | sort | tr '\n' ' ' || true)
 [ "$shown" = "$(window) " ] || fail "after the dialog, windows of the player up: $shown (the main window: $(window))"
 xdotool key Return
 sleep 0.3
