@@ -151,6 +151,14 @@ QImage ClientArea::Composed(const QRect& area, const gdi::DeviceSurface& surface
         std::memcpy(image.scanLine(y - area.top()) + static_cast<std::ptrdiff_t>(inside.left() - area.left()) * 4,
                     &surface.pixels[static_cast<std::size_t>(y) * surface.width + inside.left()],
                     static_cast<std::size_t>(inside.width()) * 4);
+    if (textImage_ != nullptr && textBox_.contains(area) && !area.intersects(barBox_)) {
+        // Within the text's box alone (a change of the text, every frame): blended as Qt would.
+        for (int y = 0; y < area.height(); ++y)
+            DrawOver(reinterpret_cast<const std::uint32_t*>(textImage_->constScanLine(area.top() - textBox_.top() + y)) +
+                         (area.left() - textBox_.left()),
+                     reinterpret_cast<std::uint32_t*>(image.scanLine(y)), area.width());
+        return image;
+    }
     QPainter painter(&image);
     painter.translate(-area.topLeft());
     PaintOverlay(painter, QRegion(area));
@@ -188,17 +196,14 @@ void ClientArea::SetOverlay(const OVERLAY& overlay) {
     }
     if (newBar || barBefore != barBox_) update(barBox_);
     if (!newText || textBox_.isEmpty()) return;
-    if (direct_) {
-        // Only the columns whose text changed are composed again.
-        for (const QRect& c : overlayText_->Changed())
-            update(QRect(textBox_.x() + c.x(), textBox_.y(), c.width(), textBox_.height()) & textBox_);
-        return;
-    }
-    // Mostly only the text changed, in a box that stayed put: that box straight to the screen.
+    // Mostly only the text changed, in a box that stayed put: the columns whose text changed
+    // straight to the screen (sent with the picture's next put, or before the loop sleeps).
     const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
     if (window != nullptr && !textBox_.intersects(barBox_)) {
         if (!put_) put_ = std::make_unique<WindowPut>();
-        if (put_->Put(*this, textBox_, overlayText_->Changed(), window->surface, *textImage_)) {
+        bool put = put_->Put(*this, textBox_, overlayText_->Changed(), window->surface, *textImage_);
+        if (put && direct_) return;  // the window's own: an exposure composes the box again
+        if (put) {
             if (!boxPut_ && this->window()->windowHandle() != nullptr) this->window()->windowHandle()->installEventFilter(this);
             boxPut_ = true;
             return;

@@ -170,10 +170,13 @@ const QImage& OverlayText::Render(std::string_view text) {
     qreal baseline = kOverlayTextPad + ascent_;
     placed_.clear();
     at_.clear();
+    bool sameSize = before_.size() == indexes_.size();
     for (std::size_t i = 0; i < indexes_.size(); ++i) {
         qreal x = kOverlayTextPad + positions_[i].x();
-        placed_.push_back(&CellFor(indexes_[i], x, baseline));
-        at_.push_back(static_cast<int>(std::floor(x)));
+        // The same glyph at the same place as before keeps its cell: no lookup.
+        bool same = sameSize && indexes_[i] == indexesBefore_[i] && positions_[i] == positionsBefore_[i];
+        placed_.push_back(same ? before_[i] : &CellFor(indexes_[i], x, baseline));
+        at_.push_back(same ? atBefore_[i] : static_cast<int>(std::floor(x)));
     }
     if (before_.size() != placed_.size()) {
         changed_.push_back(image_.rect());
@@ -196,6 +199,8 @@ const QImage& OverlayText::Render(std::string_view text) {
     for (const QRect& columns : changed_) Draw(columns);
     before_ = placed_;
     atBefore_ = at_;
+    indexesBefore_ = indexes_;
+    positionsBefore_ = positions_;
     return image_;
 }
 

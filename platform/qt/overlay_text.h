@@ -65,6 +65,8 @@ private:
     std::vector<const Cell*> placed_, before_;  // each glyph's cell, now and at the last Render
     std::vector<int> at_;  // each glyph's whole pixel
     std::vector<int> atBefore_;
+    std::vector<quint32> indexesBefore_;  // the glyphs and positions at the last Render
+    std::vector<QPointF> positionsBefore_;
     QImage image_;
     std::vector<QRect> changed_;
 };

@@ -57,7 +57,8 @@ void* Take(std::size_t bytes) {
 bool Give(void* block, std::size_t) {
     auto it = Segments().find(block);
     if (it == Segments().end()) return false;
-    if (!xcb_connection_has_error(g_connection)) xcb_shm_detach(g_connection, it->second.id);
+    // Surfaces may outlive the connection (windows freed at exit): the server dropped them then.
+    if (g_connection != nullptr && !xcb_connection_has_error(g_connection)) xcb_shm_detach(g_connection, it->second.id);
     munmap(block, it->second.bytes);
     Segments().erase(it);
     return true;
@@ -88,6 +89,7 @@ bool InstallSharedPixels() {
     }
     Give(probe, kSmallest);
     gdi::SetPixelMemory(&kShared);
+    QObject::connect(qGuiApp, &QObject::destroyed, [] { g_connection = nullptr; });
     return true;
 }
 
