@@ -81,17 +81,17 @@ bool WindowPut::Unusable(QWidget& client) {
 }
 
 bool WindowPut::Ready(QWidget& client) {
+    QWidget* host = Host(client);
+    QWindow* window = host->windowHandle();
+    if (window == nullptr || !window->isExposed()) return false;
+    auto drawable = static_cast<std::uint32_t>(host->winId());
+    if (drawable == drawable_ && drawable != 0) return usable_;
     // Only on the X platform itself: others may answer as X11 with no connection behind it.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
         unusable_ = true;
         return false;
     }
-    QWidget* host = Host(client);
-    QWindow* window = host->windowHandle();
-    if (window == nullptr || !window->isExposed()) return false;
-    auto drawable = static_cast<std::uint32_t>(host->winId());
-    if (drawable == drawable_ && drawable != 0) return usable_;
     Flush();
     if (gc_ != 0) xcb_free_gc(Connection(connection_), gc_);
     drawable_ = drawable;
