@@ -145,12 +145,7 @@ void ClientArea::PutDirect(const QRegion& region) {
 
 QImage ClientArea::Composed(const QRect& area, const gdi::DeviceSurface& surface) {
     QImage image(area.size(), QImage::Format_RGB32);
-    QRect inside = area & QRect(0, 0, surface.width, surface.height);
-    if (inside != area) image.fill(Qt::white);
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        std::memcpy(image.scanLine(y - area.top()) + static_cast<std::ptrdiff_t>(inside.left() - area.left()) * 4,
-                    &surface.pixels[static_cast<std::size_t>(y) * surface.width + inside.left()],
-                    static_cast<std::size_t>(inside.width()) * 4);
+    SurfaceUnder(surface, area, reinterpret_cast<std::uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4));
     if (textImage_ != nullptr && textBox_.contains(area) && !area.intersects(barBox_)) {
         // Within the text's box alone (a change of the text, every frame): blended as Qt would.
         for (int y = 0; y < area.height(); ++y)

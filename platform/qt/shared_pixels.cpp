@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/gdi/device_surface.h"
+#include "platform/qt/x_connection.h"
 
 namespace qtbackend {
 namespace {
@@ -70,10 +71,8 @@ const gdi::PixelMemory kShared{Take, Give};
 
 bool InstallSharedPixels() {
     if (g_connection != nullptr) return true;
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    xcb_connection_t* c = x11->connection();
+    auto* c = static_cast<xcb_connection_t*>(XConnection());
+    if (c == nullptr) return false;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (shm == nullptr || !shm->present) return false;
     xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include <QAbstractEventDispatcher>
-#include <QGuiApplication>
-#include <QWidget>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 #include "platform/gdi/device_surface.h"
 #include "platform/qt/shared_pixels.h"
+#include "platform/qt/x_connection.h"
 
 #ifdef ZOETRIX_HAVE_XCB
 #include <xcb/xcb.h>
@@ -35,6 +35,18 @@ void DrawOver(const std::uint32_t* over, std::uint32_t* under, int n) {
             ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
             under[i] = s + (ag | rb);
         }
+    }
+}
+
+void SurfaceUnder(const gdi::DeviceSurface& surface, const QRect& area, std::uint32_t* out, int stride) {
+    QRect inside = area & QRect(0, 0, surface.width, surface.height);
+    for (int y = 0; y < area.height(); ++y) {
+        std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * stride;
+        int sy = area.top() + y;
+        if (inside != area) std::fill(row, row + area.width(), 0xffffffffu);
+        if (sy >= inside.top() && sy <= inside.bottom())
+            std::memcpy(row + (inside.left() - area.left()), &surface.pixels[static_cast<std::size_t>(sy) * surface.width + inside.left()],
+                        static_cast<std::size_t>(inside.width()) * 4);
     }
 }
 
@@ -86,9 +98,8 @@ bool WindowPut::Ready(QWidget& client) {
     if (window == nullptr || !window->isExposed()) return false;
     auto drawable = static_cast<std::uint32_t>(host->winId());
     if (drawable == drawable_ && drawable != 0) return usable_;
-    // Only on the X platform itself: others may answer as X11 with no connection behind it.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    auto* c = static_cast<xcb_connection_t*>(XConnection());
+    if (c == nullptr) {
         unusable_ = true;
         return false;
     }
@@ -97,7 +108,6 @@ bool WindowPut::Ready(QWidget& client) {
     drawable_ = drawable;
     gc_ = 0;
     usable_ = false;
-    xcb_connection_t* c = x11->connection();
     connection_ = c;
     // Scaled, the backing store's pixels are not the surface's; a new screen may scale.
     QObject::disconnect(screenWatch_);
@@ -117,9 +127,8 @@ bool WindowPut::Ready(QWidget& client) {
 void WindowPut::PutSurface(QWidget& client, const QRect& area, const gdi::DeviceSurface& surface) {
     QRect inside = area & QRect(0, 0, surface.width, surface.height);
     if (inside.isEmpty() || gc_ == 0) return;
-    std::uint32_t segment = SharedSegmentOf(surface.pixels.data());
 #ifdef ZOETRIX_HAVE_XCB_SHM
-    if (segment != 0) {
+    if (std::uint32_t segment = SharedSegmentOf(surface.pixels.data()); segment != 0) {
         QPoint at = client.mapTo(Host(client), inside.topLeft());
         xcb_shm_put_image(Connection(connection_), drawable_, gc_, static_cast<std::uint16_t>(surface.width),
                           static_cast<std::uint16_t>(surface.height), static_cast<std::uint16_t>(inside.x()),
@@ -131,7 +140,6 @@ void WindowPut::PutSurface(QWidget& client, const QRect& area, const gdi::Device
         return;
     }
 #endif
-    (void)segment;
     PutPixels(client, &surface.pixels[static_cast<std::size_t>(inside.y()) * surface.width + inside.x()], surface.width, inside);
 }
 
@@ -196,30 +204,16 @@ bool WindowPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>&
 }
 
 void WindowPut::PutColumns(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
-                            const QImage& text) {
+                           const QImage& text) {
     if (columns.isEmpty()) return;
-    xcb_connection_t* c = Connection(connection_);
-    std::size_t bytes = static_cast<std::size_t>(columns.width()) * columns.height() * 4;
     // What the repaint draws: the surface where it reaches, the window colour beyond, the text over it.
     QRect area = columns.translated(box.topLeft());
     int w = area.width();
     part_.resize(static_cast<std::size_t>(w) * area.height());
-    for (int y = 0; y < area.height(); ++y) {
-        std::uint32_t* row = &part_[static_cast<std::size_t>(y) * w];
-        int sy = area.top() + y;
-        int from = std::clamp(area.left(), 0, surface.width), to = std::clamp(area.left() + w, 0, surface.width);
-        if (sy < 0 || sy >= surface.height) from = to = area.left();
-        if (from > area.left() || to < area.left() + w) std::fill(row, row + w, 0xffffffffu);
-        if (to > from)
-            std::memcpy(row + (from - area.left()), &surface.pixels[static_cast<std::size_t>(sy) * surface.width + from],
-                        static_cast<std::size_t>(to - from) * 4);
-        DrawOver(reinterpret_cast<const std::uint32_t*>(text.constScanLine(y)) + columns.x(), row, w);
-    }
-    QPoint at = client.mapTo(Host(client), area.topLeft());
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable_, gc_, static_cast<std::uint16_t>(area.width()),
-                  static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(at.x()),
-                  static_cast<std::int16_t>(at.y()), 0, 24, static_cast<std::uint32_t>(bytes),
-                  reinterpret_cast<const std::uint8_t*>(part_.data()));
+    SurfaceUnder(surface, area, part_.data(), w);
+    for (int y = 0; y < area.height(); ++y)
+        DrawOver(reinterpret_cast<const std::uint32_t*>(text.constScanLine(y)) + columns.x(), &part_[static_cast<std::size_t>(y) * w], w);
+    PutPixels(client, part_.data(), w, area);
 }
 
 #else
@@ -228,9 +222,14 @@ WindowPut::~WindowPut() = default;
 void WindowPut::Forget() {}
 void WindowPut::Flush() {}
 bool WindowPut::Ready(QWidget&) { return false; }
+bool WindowPut::Unusable(QWidget&) { return true; }
 bool WindowPut::Put(QWidget&, const QRect&, const std::vector<QRect>&, const gdi::DeviceSurface&, const QImage&) {
     return false;
 }
+void WindowPut::PutSurface(QWidget&, const QRect&, const gdi::DeviceSurface&) {}
+void WindowPut::PutImage(QWidget&, const QImage&, QPoint) {}
+void WindowPut::Fill(QWidget&, const QRect&) {}
+void WindowPut::Settle() {}
 
 #endif
 

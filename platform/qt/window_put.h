@@ -24,6 +24,9 @@ namespace qtbackend {
 
 // `n` pixels of premultiplied `over` drawn over opaque `under`, as Qt's source-over draws them.
 void DrawOver(const std::uint32_t* over, std::uint32_t* under, int n);
+// `area` of the surface into `out` (rows `stride` pixels apart), the window colour where it
+// reaches past the surface.
+void SurfaceUnder(const gdi::DeviceSurface& surface, const QRect& area, std::uint32_t* out, int stride);
 
 class WindowPut {
 public:
