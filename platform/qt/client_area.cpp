@@ -138,7 +138,12 @@ void ClientArea::PutDirect(const QRegion& region) {
     for (const QRect& r : region) {
         for (const QRect& part : QRegion(r & whole).subtracted(over)) put_->PutSurface(*this, part, surface);
         for (const QRect& part : QRegion(r).subtracted(whole).subtracted(over)) put_->Fill(*this, part);
-        for (const QRect& part : QRegion(r).intersected(over)) put_->PutImage(*this, Composed(part, surface), part.topLeft());
+        for (const QRect& part : QRegion(r).intersected(over)) {
+            // The text's box alone: the server composes it.
+            bool composed = textBox_.contains(part) && !part.intersects(barBox_) &&
+                            put_->PutText(*this, textBox_, part, surface, *overlayText_);
+            if (!composed) put_->PutImage(*this, Composed(part, surface), part.topLeft());
+        }
     }
     put_->Flush();
 }
@@ -146,10 +151,11 @@ void ClientArea::PutDirect(const QRegion& region) {
 QImage ClientArea::Composed(const QRect& area, const gdi::DeviceSurface& surface) {
     QImage image(area.size(), QImage::Format_RGB32);
     SurfaceUnder(surface, area, reinterpret_cast<std::uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4));
-    if (textImage_ != nullptr && textBox_.contains(area) && !area.intersects(barBox_)) {
-        // Within the text's box alone (a change of the text, every frame): blended as Qt would.
+    if (!textBox_.isEmpty() && textBox_.contains(area) && !area.intersects(barBox_)) {
+        // Within the text's box alone: blended as Qt would.
+        const QImage& text = overlayText_->Image();
         for (int y = 0; y < area.height(); ++y)
-            DrawOver(reinterpret_cast<const std::uint32_t*>(textImage_->constScanLine(area.top() - textBox_.top() + y)) +
+            DrawOver(reinterpret_cast<const std::uint32_t*>(text.constScanLine(area.top() - textBox_.top() + y)) +
                          (area.left() - textBox_.left()),
                      reinterpret_cast<std::uint32_t*>(image.scanLine(y)), area.width());
         return image;
@@ -174,15 +180,16 @@ void ClientArea::SetOverlay(const OVERLAY& overlay) {
     QRect before = textBox_ | barBox_;
     QRect textBefore = textBox_, barBefore = barBox_;
     std::string_view text(overlay.text, strnlen(overlay.text, sizeof overlay.text));
-    // The text is drawn once when it changes, not at every repaint.
-    bool newText = text != std::string_view(overlay_.text, strnlen(overlay_.text, sizeof overlay_.text)) || textImage_ == nullptr;
+    // The text is laid out once when it changes, not at every repaint.
+    bool newText = text != std::string_view(overlay_.text, strnlen(overlay_.text, sizeof overlay_.text)) || !overlayText_;
     if (newText) {
         if (!overlayText_) overlayText_ = std::make_unique<OverlayText>(OverlayFont(*this));
-        textImage_ = &overlayText_->Render(text);
+        overlayText_->Set(text);
     }
     bool newBar = overlay.barLit != overlay_.barLit;
     overlay_ = overlay;
-    textBox_ = textImage_->isNull() ? QRect() : QRect(QPoint(overlay.textAt.x, overlay.textAt.y), textImage_->size());
+    QSize textSize = overlayText_->Size();
+    textBox_ = textSize.isEmpty() ? QRect() : QRect(QPoint(overlay.textAt.x, overlay.textAt.y), textSize);
     const RECT& b = overlay.bar;
     barBox_ = b.right > b.left && b.bottom > b.top ? QRect(b.left, b.top, b.right - b.left, b.bottom - b.top) : QRect();
     if (before != (textBox_ | barBox_) || textBefore != textBox_) {
@@ -196,7 +203,14 @@ void ClientArea::SetOverlay(const OVERLAY& overlay) {
     const platform::Window* window = hwnd_ != 0 ? platform::FindWindow(hwnd_) : nullptr;
     if (window != nullptr && !textBox_.intersects(barBox_)) {
         if (!put_) put_ = std::make_unique<WindowPut>();
-        bool put = put_->Put(*this, textBox_, overlayText_->Changed(), window->surface, *textImage_);
+        if (direct_ && put_->Ready(*this)) {
+            // All the changed columns in one go: the server composes the few between them too.
+            QRect columns;
+            for (const QRect& c : overlayText_->Changed()) columns |= c;
+            QRect part(textBox_.x() + columns.x(), textBox_.y(), columns.width(), textBox_.height());
+            if (columns.isEmpty() || put_->PutText(*this, textBox_, part, window->surface, *overlayText_)) return;
+        }
+        bool put = put_->Put(*this, textBox_, overlayText_->Changed(), window->surface, overlayText_->Image());
         if (put && direct_) return;  // the window's own: an exposure composes the box again
         if (put) {
             if (!boxPut_ && this->window()->windowHandle() != nullptr) this->window()->windowHandle()->installEventFilter(this);
@@ -222,7 +236,7 @@ void ClientArea::PaintOverlay(QPainter& painter, const QRegion& region) {
         track.setWidth(lit);
         painter.fillRect(track, QColor(255, 255, 255, 220));
     }
-    if (!textBox_.isEmpty() && region.intersects(textBox_)) painter.drawImage(textBox_.topLeft(), *textImage_);
+    if (!textBox_.isEmpty() && region.intersects(textBox_)) painter.drawImage(textBox_.topLeft(), overlayText_->Image());
     if (boxPut_ && region.contains(textBox_)) boxPut_ = false;
 }
 

@@ -33,6 +33,8 @@ qreal Fixed(qreal x) { return std::round(x * 64) / 64; }
 
 }  // namespace
 
+OverlayText::~OverlayText() = default;
+
 OverlayText::OverlayText(const QFont& font) : font_(font), raw_(QRawFont::fromFont(font)) {
     QFontMetrics metrics(font_);
     height_ = metrics.size(Qt::TextSingleLine, QStringLiteral("0")).height() + 2 * kOverlayTextPad;
@@ -81,8 +83,12 @@ bool OverlayText::Place(std::string_view text) {
 }
 
 void OverlayText::NewImage(QSize size) {
-    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    size_ = size;
+    image_ = QImage();
     before_.clear();
+    placed_.clear();
+    at_.clear();
+    undrawn_.clear();
 }
 
 const OverlayText::Cell& OverlayText::CellFor(quint32 index, qreal x, qreal y) {
@@ -93,22 +99,30 @@ const OverlayText::Cell& OverlayText::CellFor(quint32 index, qreal x, qreal y) {
     // Room for the ink and its soft edge; the glyph is drawn a whole number of pixels in.
     QRectF ink = raw_.boundingRect(index);
     int left = static_cast<int>(std::floor(ink.left())) - 2, top = static_cast<int>(std::floor(ink.top())) - 2;
-    QImage drawn(static_cast<int>(std::ceil(ink.right())) + 3 - left, static_cast<int>(std::ceil(ink.bottom())) + 3 - top,
-                 QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
+    QSize size(static_cast<int>(std::ceil(ink.right())) + 3 - left, static_cast<int>(std::ceil(ink.bottom())) + 3 - top);
+    // One painter kept open on a scratch image: a glyph at a new fraction of a pixel is drawn
+    // while the text plays, and beginning a painter costs more than the glyph.
+    if (scratch_.width() < size.width() || scratch_.height() < size.height()) {
+        if (painter_) painter_->end();
+        scratch_ = QImage(size.expandedTo(scratch_.size()).expandedTo(QSize(32, 32)), QImage::Format_ARGB32_Premultiplied);
+        painter_ = std::make_unique<QPainter>(&scratch_);
+        painter_->setPen(Qt::white);
+    }
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    painter_->fillRect(QRect(QPoint(), size), Qt::transparent);
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     QGlyphRun run;
     run.setRawFont(raw_);
     quint32 glyph = index;
     QPointF origin(0, 0);
     run.setRawData(&glyph, &origin, 1);
-    QPainter p(&drawn);
-    p.setPen(Qt::white);
-    p.drawGlyphRun(QPointF(-left + x64 / 64.0, -top + y64 / 64.0), run);
-    p.end();
-    Cell& cell = cells_.emplace_back(Cell{QPoint(left, top), drawn.width(), drawn.height(), {}});
-    for (int row = 0; row < drawn.height(); ++row) {
-        auto* line = reinterpret_cast<const quint32*>(drawn.constScanLine(row));
-        for (int col = 0; col < drawn.width(); ++col) cell.cover.push_back(static_cast<quint8>(line[col] & 0xff));
+    painter_->drawGlyphRun(QPointF(-left + x64 / 64.0, -top + y64 / 64.0), run);
+    Cell& cell = cells_.emplace_back(Cell{QPoint(left, top), size.width(), size.height(), {}, static_cast<int>(cells_.size())});
+    cell.cover.resize(static_cast<std::size_t>(size.width()) * size.height());
+    for (int row = 0; row < size.height(); ++row) {
+        auto* line = reinterpret_cast<const quint32*>(scratch_.constScanLine(row));
+        for (int col = 0; col < size.width(); ++col)
+            cell.cover[static_cast<std::size_t>(row) * size.width() + col] = static_cast<quint8>(line[col] & 0xff);
     }
     cellOf_[key] = &cell;
     return cell;
@@ -147,27 +161,26 @@ void OverlayText::Draw(QRect columns) {
         quint32* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
         std::fill(row + columns.left(), row + columns.left() + columns.width(), shade);
     }
-    int baseline = static_cast<int>(std::floor(kOverlayTextPad + ascent_));
     for (std::size_t i = 0; i < placed_.size(); ++i) {
-        if (Columns(i).intersects(columns)) DrawCell(*placed_[i], at_[i], baseline, columns);
+        if (Columns(i).intersects(columns)) DrawCell(*placed_[i], at_[i], baseline_, columns);
     }
 }
 
-const QImage& OverlayText::Render(std::string_view text) {
+void OverlayText::Set(std::string_view text) {
     changed_.clear();
     if (text.empty()) {
         NewImage(QSize());
-        image_ = QImage();
-        return image_;
+        return;
     }
     if (!Place(text)) {
         RenderLaidOut(text);
         changed_.push_back(image_.rect());
-        return image_;
+        return;
     }
     QSize size(static_cast<int>(std::ceil(width_)) + 2 * kOverlayTextPad, height_);
-    if (image_.size() != size) NewImage(size);
+    if (size_ != size) NewImage(size);
     qreal baseline = kOverlayTextPad + ascent_;
+    baseline_ = static_cast<int>(std::floor(baseline));
     placed_.clear();
     at_.clear();
     bool sameSize = before_.size() == indexes_.size();
@@ -178,15 +191,16 @@ const QImage& OverlayText::Render(std::string_view text) {
         placed_.push_back(same ? before_[i] : &CellFor(indexes_[i], x, baseline));
         at_.push_back(same ? atBefore_[i] : static_cast<int>(std::floor(x)));
     }
+    QRect whole(QPoint(), size);
     if (before_.size() != placed_.size()) {
-        changed_.push_back(image_.rect());
+        changed_.push_back(whole);
     } else {
         // Only where a glyph differs from the one before it: what it covered and what it covers.
         for (std::size_t i = 0; i < placed_.size(); ++i) {
             if (placed_[i] == before_[i] && at_[i] == atBefore_[i]) continue;
             QRect old(atBefore_[i] + before_[i]->corner.x(), 0, before_[i]->width, size.height());
             for (QRect r : {old, Columns(i)}) {
-                r &= image_.rect();
+                r &= whole;
                 if (!changed_.empty() && r.left() <= changed_.back().right() + 1)
                     changed_.back() |= r;
                 else if (!r.isEmpty())
@@ -194,13 +208,23 @@ const QImage& OverlayText::Render(std::string_view text) {
             }
         }
     }
-    pixels_ = reinterpret_cast<quint32*>(image_.bits());
-    stride_ = static_cast<int>(image_.bytesPerLine() / 4);
-    for (const QRect& columns : changed_) Draw(columns);
+    // Asked for the image rarely (where the server does not draw the glyphs), the columns to draw
+    // again are soon the whole box.
+    undrawn_.insert(undrawn_.end(), changed_.begin(), changed_.end());
+    if (undrawn_.size() > 16) undrawn_.assign(1, whole);
     before_ = placed_;
     atBefore_ = at_;
     indexesBefore_ = indexes_;
     positionsBefore_ = positions_;
+}
+
+const QImage& OverlayText::Image() {
+    if (undrawn_.empty()) return image_;
+    if (image_.size() != size_) image_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+    pixels_ = reinterpret_cast<quint32*>(image_.bits());
+    stride_ = static_cast<int>(image_.bytesPerLine() / 4);
+    for (const QRect& columns : undrawn_) Draw(columns);
+    undrawn_.clear();
     return image_;
 }
 
@@ -209,6 +233,7 @@ void OverlayText::RenderLaidOut(std::string_view text) {
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QFontMetrics metrics(font_);
     QSize size = metrics.size(Qt::TextSingleLine, s) + QSize(2 * kOverlayTextPad, 2 * kOverlayTextPad);
+    size_ = size;
     image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     image_.fill(kShade);
     QPainter p(&image_);

@@ -64,7 +64,6 @@ private:
     QSize shown_;  // the surface's size at the last repaint asked for
     OVERLAY overlay_{};
     std::unique_ptr<OverlayText> overlayText_;  // made at the first text
-    const QImage* textImage_ = nullptr;  // the text in its shaded box, kept by overlayText_
     std::unique_ptr<WindowPut> put_;
     // Drawn by us on an X window of its own, straight from the surface (window_put.h), rather
     // than through Qt's backing store.

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "platform/gdi/device_surface.h"
+#include "platform/qt/overlay_text.h"
 #include "platform/qt/shared_pixels.h"
 #include "platform/qt/x_connection.h"
 
@@ -18,9 +19,21 @@
 #ifdef ZOETRIX_HAVE_XCB_SHM
 #include <xcb/shm.h>
 #endif
+#ifdef ZOETRIX_HAVE_XCB_RENDER
+#include "platform/qt/server_text.h"
+#endif
+#endif
+
+// Where no server composes the text: a stand-in, so that the pointer to none can be destroyed.
+#ifndef ZOETRIX_HAVE_XCB_RENDER
+namespace qtbackend {
+class ServerText {};
+}  // namespace qtbackend
 #endif
 
 namespace qtbackend {
+
+WindowPut::WindowPut() = default;
 
 void DrawOver(const std::uint32_t* over, std::uint32_t* under, int n) {
     for (int i = 0; i < n; ++i) {
@@ -76,6 +89,7 @@ bool TakesSurfacePixels(xcb_connection_t* c, std::uint32_t drawable) {
 WindowPut::~WindowPut() {
     QObject::disconnect(screenWatch_);
     QObject::disconnect(flushWatch_);
+    serverText_.reset();
     Flush();
     if (gc_ != 0) xcb_free_gc(Connection(connection_), gc_);
 }
@@ -105,6 +119,10 @@ bool WindowPut::Ready(QWidget& client) {
     }
     Flush();
     if (gc_ != 0) xcb_free_gc(Connection(connection_), gc_);
+    if (c != connection_) {
+        serverText_.reset();
+        serverTextTried_ = false;
+    }
     drawable_ = drawable;
     gc_ = 0;
     usable_ = false;
@@ -189,18 +207,45 @@ void WindowPut::Settle() {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-bool WindowPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns,
-                     const gdi::DeviceSurface& surface, const QImage& text) {
-    if (text.size() != box.size() || !client.rect().contains(box) || !Ready(client)) return false;
-    if (static_cast<std::size_t>(box.width()) * box.height() * 4 > largest_) return false;
-    for (const QRect& c : columns) PutColumns(client, box, QRect(c.x(), 0, c.width(), box.height()) & QRect(QPoint(), box.size()), surface, text);
-    // Sent with the picture's repaint when there is one, else before the loop sleeps.
+// Sent with the picture's repaint when there is one, else before the loop sleeps.
+void WindowPut::FlushBeforeSleep() {
     if (!flushWatch_) {
         flushWatch_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                        [this] { Flush(); });
     }
     unsent_ = true;
+}
+
+bool WindowPut::Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns,
+                     const gdi::DeviceSurface& surface, const QImage& text) {
+    if (text.size() != box.size() || !client.rect().contains(box) || !Ready(client)) return false;
+    if (static_cast<std::size_t>(box.width()) * box.height() * 4 > largest_) return false;
+    for (const QRect& c : columns) PutColumns(client, box, QRect(c.x(), 0, c.width(), box.height()) & QRect(QPoint(), box.size()), surface, text);
+    FlushBeforeSleep();
     return true;
+}
+
+bool WindowPut::PutText(QWidget& client, const QRect& box, const QRect& part, const gdi::DeviceSurface& surface,
+                        const OverlayText& text) {
+#if defined(ZOETRIX_HAVE_XCB_SHM) && defined(ZOETRIX_HAVE_XCB_RENDER)
+    if (gc_ == 0 || text.Glyphs() == 0 || text.Size() != box.size() || !box.contains(part)) return false;
+    std::uint32_t segment = SharedSegmentOf(surface.pixels.data());
+    if (segment == 0) return false;
+    if (!serverTextTried_) {
+        serverTextTried_ = true;
+        serverText_ = std::make_unique<ServerText>(connection_);
+        if (!serverText_->Usable()) serverText_.reset();
+    }
+    if (!serverText_) return false;
+    ServerText::Box where{box, QSize(surface.width, surface.height), segment, drawable_, gc_, client.mapTo(Host(client), box.topLeft())};
+    serverText_->Put(where, part.translated(-box.topLeft()), text);
+    reading_ = true;
+    FlushBeforeSleep();
+    return true;
+#else
+    (void)client, (void)box, (void)part, (void)surface, (void)text;
+    return false;
+#endif
 }
 
 void WindowPut::PutColumns(QWidget& client, const QRect& box, QRect columns, const gdi::DeviceSurface& surface,
@@ -226,6 +271,7 @@ bool WindowPut::Unusable(QWidget&) { return true; }
 bool WindowPut::Put(QWidget&, const QRect&, const std::vector<QRect>&, const gdi::DeviceSurface&, const QImage&) {
     return false;
 }
+bool WindowPut::PutText(QWidget&, const QRect&, const QRect&, const gdi::DeviceSurface&, const OverlayText&) { return false; }
 void WindowPut::PutSurface(QWidget&, const QRect&, const gdi::DeviceSurface&) {}
 void WindowPut::PutImage(QWidget&, const QImage&, QPoint) {}
 void WindowPut::Fill(QWidget&, const QRect&) {}

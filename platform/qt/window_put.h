@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -22,6 +23,9 @@ struct DeviceSurface;
 
 namespace qtbackend {
 
+class OverlayText;
+class ServerText;
+
 // `n` pixels of premultiplied `over` drawn over opaque `under`, as Qt's source-over draws them.
 void DrawOver(const std::uint32_t* over, std::uint32_t* under, int n);
 // `area` of the surface into `out` (rows `stride` pixels apart), the window colour where it
@@ -30,7 +34,7 @@ void SurfaceUnder(const gdi::DeviceSurface& surface, const QRect& area, std::uin
 
 class WindowPut {
 public:
-    WindowPut() = default;
+    WindowPut();
     WindowPut(const WindowPut&) = delete;
     WindowPut& operator=(const WindowPut&) = delete;
     ~WindowPut();
@@ -46,6 +50,11 @@ public:
     bool Put(QWidget& client, const QRect& box, const std::vector<QRect>& columns, const gdi::DeviceSurface& surface,
              const QImage& text);
 
+    // For a client area with a window of its own, once Ready: `part` (within `box`) of the text's
+    // box composed by the server over `surface`, as a repaint draws it; false when the server
+    // cannot (no RENDER, the surface not in memory it maps, a text Qt laid out itself).
+    bool PutText(QWidget& client, const QRect& box, const QRect& part, const gdi::DeviceSurface& surface,
+                 const OverlayText& text);
     // For a client area with a window of its own, once Ready: `area` of the surface (within it),
     // an opaque image, the window colour.
     void PutSurface(QWidget& client, const QRect& area, const gdi::DeviceSurface& surface);
@@ -60,6 +69,7 @@ private:
                     const QImage& text);
     void PutPixels(QWidget& client, const std::uint32_t* pixels, int stride, const QRect& area);
     void Forget();  // looked at again at the next put
+    void FlushBeforeSleep();
     void* connection_ = nullptr;  // xcb_connection_t
     std::uint32_t drawable_ = 0, gc_ = 0;
     std::size_t largest_ = 0;  // bytes of pixels one request can carry
@@ -69,6 +79,8 @@ private:
     bool unsent_ = false;
     bool reading_ = false;  // the server may still read the surface's memory
     std::vector<std::uint32_t> part_;  // what is put
+    std::unique_ptr<ServerText> serverText_;
+    bool serverTextTried_ = false;
 };
 
 }  // namespace qtbackend

@@ -33,8 +33,8 @@ x_desktop_window() {
   return 1
 }
 
-# x_desktop_start [SCREEN]: the display (1024x768x24 unless given) with openbox on it.
-x_desktop_start() {
+# x_server_start [SCREEN]: the X server alone (1024x768x24 unless given), in DISPLAY.
+x_server_start() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -43,6 +43,11 @@ x_desktop_start() {
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
+}
+
+# x_desktop_start [SCREEN]: the display with openbox on it.
+x_desktop_start() {
+  x_server_start "$@"
   # A session bus of our own: without one, the program's D-Bus library would launch a bus for
   # this display that outlives the test.
   if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -91,6 +92,24 @@ TEST_F(OverlayTextTest, EqualsQtsLayoutOfTheSameLineAndNamesTheColumnsItChanged)
             before = want;
         }
         EXPECT_TRUE(text.Render("").isNull());
+    }
+}
+
+// Lines laid out while nobody asks for the box (the server draws the glyphs) leave it right when
+// it is asked for: a few lines, and more than it keeps track of one by one.
+TEST_F(OverlayTextTest, TheBoxAskedForAfterSeveralLinesShowsTheLast) {
+    QFont font = QGuiApplication::font();
+    font.setPointSize(9);
+    for (int lines : {3, 40}) {
+        qtbackend::OverlayText text(font);
+        text.Render("100/384  0:07.00 / 0:27.26  1\u00d7");  // a box that keeps its size
+        char line[64] = "";
+        for (int i = 1; i <= lines; ++i) {
+            int cs = 700 + i * 21;
+            std::snprintf(line, sizeof line, "%d/384  0:%02d.%02d / 0:27.26  1\u00d7", 100 + i * 3, cs / 100, cs % 100);
+            text.Set(line);
+        }
+        EXPECT_TRUE(text.Image() == LaidOut(font, QString::fromUtf8(line))) << lines << " lines, the last " << line;
     }
 }
 
