@@ -48,6 +48,10 @@ ServerText::ServerText(void* connection) : connection_(connection) {
     if (a8_ == 0 || rgb24_ == 0) return;
     white_ = xcb_generate_id(c);
     xcb_render_create_solid_fill(c, white_, xcb_render_color_t{0xffff, 0xffff, 0xffff, 0xffff});
+    // The shade: (0, 0, 0) at 170 of 255, as the box image has it. A picture of its own rather
+    // than FillRectangles, which servers serve with a new one-pixel picture each time.
+    shade_ = xcb_generate_id(c);
+    xcb_render_create_solid_fill(c, shade_, xcb_render_color_t{0, 0, 0, 170 * 257});
     usable_ = true;
 }
 
@@ -57,6 +61,7 @@ ServerText::~ServerText() {
     if (pixmap_ != 0) xcb_free_pixmap(c, pixmap_);
     if (glyphs_ != 0) xcb_render_free_glyph_set(c, glyphs_);
     if (white_ != 0) xcb_render_free_picture(c, white_);
+    if (shade_ != 0) xcb_render_free_picture(c, shade_);
 }
 
 void ServerText::Upload(const OverlayText& text, std::size_t glyph) {
@@ -113,10 +118,9 @@ void ServerText::Put(const Box& box, const QRect& part, const OverlayText& text)
                           static_cast<std::uint16_t>(inside.height()), static_cast<std::int16_t>(to.x()),
                           static_cast<std::int16_t>(to.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, box.segment, 0);
     }
-    // The shade: (0, 0, 0) at 170 of 255, as the box image has it.
-    xcb_rectangle_t shaded{static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
-                           static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height())};
-    xcb_render_fill_rectangles(c, XCB_RENDER_PICT_OP_OVER, picture_, xcb_render_color_t{0, 0, 0, 170 * 257}, 1, &shaded);
+    xcb_render_composite(c, XCB_RENDER_PICT_OP_OVER, shade_, 0, picture_, 0, 0, 0, 0, static_cast<std::int16_t>(part.x()),
+                         static_cast<std::int16_t>(part.y()), static_cast<std::uint16_t>(part.width()),
+                         static_cast<std::uint16_t>(part.height()));
     // Each glyph whose cell reaches into the part, white through its cover, one after another as
     // Qt draws them. The pixmap beyond the part is not shown.
     commands_.clear();

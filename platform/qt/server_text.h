@@ -42,7 +42,7 @@ private:
     void* connection_;
     bool usable_ = false;
     std::uint32_t a8_ = 0, rgb24_ = 0;  // picture formats
-    std::uint32_t white_ = 0;  // a solid picture
+    std::uint32_t white_ = 0, shade_ = 0;  // solid pictures
     std::uint32_t glyphs_ = 0;  // the glyph set, of `owner_`'s cells
     const OverlayText* owner_ = nullptr;
     std::vector<bool> sent_;  // by cell id
