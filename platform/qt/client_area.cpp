@@ -140,18 +140,21 @@ void ClientArea::PutDirect(const QRegion& region) {
         for (const QRect& part : QRegion(r).subtracted(whole).subtracted(over)) put_->Fill(*this, part);
         for (const QRect& part : QRegion(r).intersected(over)) {
             // The text's box alone: the server composes it.
-            bool composed = textBox_.contains(part) && !part.intersects(barBox_) &&
-                            put_->PutText(*this, textBox_, part, surface, *overlayText_);
+            bool composed = TextAlone(part) && put_->PutText(*this, textBox_, part, surface, *overlayText_);
             if (!composed) put_->PutImage(*this, Composed(part, surface), part.topLeft());
         }
     }
     put_->Flush();
 }
 
+bool ClientArea::TextAlone(const QRect& area) const {
+    return !textBox_.isEmpty() && textBox_.contains(area) && !area.intersects(barBox_);
+}
+
 QImage ClientArea::Composed(const QRect& area, const gdi::DeviceSurface& surface) {
     QImage image(area.size(), QImage::Format_RGB32);
     SurfaceUnder(surface, area, reinterpret_cast<std::uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4));
-    if (!textBox_.isEmpty() && textBox_.contains(area) && !area.intersects(barBox_)) {
+    if (TextAlone(area)) {
         // Within the text's box alone: blended as Qt would.
         const QImage& text = overlayText_->Image();
         for (int y = 0; y < area.height(); ++y)

@@ -87,7 +87,7 @@ private:
     std::vector<const Cell*> placed_, before_;  // each glyph's cell, now and at the last Render
     std::vector<int> at_;  // each glyph's whole pixel
     std::vector<int> atBefore_;
-    std::vector<quint32> indexesBefore_;  // the glyphs and positions at the last Render
+    std::vector<quint32> indexesBefore_;  // the glyphs and positions at the last Set
     std::vector<QPointF> positionsBefore_;
     QImage image_;
     QImage scratch_;  // new cells are drawn here

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/qt/overlay_text.h"
+#include "platform/qt/shared_pixels.h"
 
 #include <xcb/render.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 namespace qtbackend {
@@ -110,14 +110,8 @@ void ServerText::Put(const Box& box, const QRect& part, const OverlayText& text)
                           static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height())};
         xcb_poly_fill_rectangle(c, pixmap_, box.gc, 1, &r);
     }
-    if (!inside.isEmpty()) {
-        QPoint to = inside.topLeft() - box.inSurface.topLeft();
-        xcb_shm_put_image(c, pixmap_, box.gc, static_cast<std::uint16_t>(box.surfaceSize.width()),
-                          static_cast<std::uint16_t>(box.surfaceSize.height()), static_cast<std::uint16_t>(inside.x()),
-                          static_cast<std::uint16_t>(inside.y()), static_cast<std::uint16_t>(inside.width()),
-                          static_cast<std::uint16_t>(inside.height()), static_cast<std::int16_t>(to.x()),
-                          static_cast<std::int16_t>(to.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, box.segment, 0);
-    }
+    if (!inside.isEmpty())
+        PutFromSegment(connection_, pixmap_, box.gc, box.surfaceSize, box.segment, inside, inside.topLeft() - box.inSurface.topLeft());
     xcb_render_composite(c, XCB_RENDER_PICT_OP_OVER, shade_, 0, picture_, 0, 0, 0, 0, static_cast<std::int16_t>(part.x()),
                          static_cast<std::int16_t>(part.y()), static_cast<std::uint16_t>(part.width()),
                          static_cast<std::uint16_t>(part.height()));

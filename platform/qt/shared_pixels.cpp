@@ -99,6 +99,15 @@ std::uint32_t SharedSegmentOf(const void* block) {
     return it == Segments().end() ? 0 : it->second.id;
 }
 
+void PutFromSegment(void* connection, std::uint32_t drawable, std::uint32_t gc, QSize size, std::uint32_t segment,
+                    const QRect& from, QPoint to) {
+    xcb_shm_put_image(static_cast<xcb_connection_t*>(connection), drawable, gc, static_cast<std::uint16_t>(size.width()),
+                      static_cast<std::uint16_t>(size.height()), static_cast<std::uint16_t>(from.x()),
+                      static_cast<std::uint16_t>(from.y()), static_cast<std::uint16_t>(from.width()),
+                      static_cast<std::uint16_t>(from.height()), static_cast<std::int16_t>(to.x()),
+                      static_cast<std::int16_t>(to.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+}
+
 }  // namespace qtbackend
 
 #else

@@ -58,6 +58,7 @@ private:
     void PaintOverlay(QPainter& painter, const QRegion& region);
     void PutDirect(const QRegion& region);
     QImage Composed(const QRect& area, const gdi::DeviceSurface& surface);
+    bool TextAlone(const QRect& area) const;  // within the text's box, clear of the seek bar
     void LeaveDirect();
     bool eventFilter(QObject* watched, QEvent* event) override;
     HWND hwnd_;

@@ -16,9 +16,6 @@
 
 #ifdef ZOETRIX_HAVE_XCB
 #include <xcb/xcb.h>
-#ifdef ZOETRIX_HAVE_XCB_SHM
-#include <xcb/shm.h>
-#endif
 #ifdef ZOETRIX_HAVE_XCB_RENDER
 #include "platform/qt/server_text.h"
 #endif
@@ -147,12 +144,8 @@ void WindowPut::PutSurface(QWidget& client, const QRect& area, const gdi::Device
     if (inside.isEmpty() || gc_ == 0) return;
 #ifdef ZOETRIX_HAVE_XCB_SHM
     if (std::uint32_t segment = SharedSegmentOf(surface.pixels.data()); segment != 0) {
-        QPoint at = client.mapTo(Host(client), inside.topLeft());
-        xcb_shm_put_image(Connection(connection_), drawable_, gc_, static_cast<std::uint16_t>(surface.width),
-                          static_cast<std::uint16_t>(surface.height), static_cast<std::uint16_t>(inside.x()),
-                          static_cast<std::uint16_t>(inside.y()), static_cast<std::uint16_t>(inside.width()),
-                          static_cast<std::uint16_t>(inside.height()), static_cast<std::int16_t>(at.x()),
-                          static_cast<std::int16_t>(at.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+        PutFromSegment(connection_, drawable_, gc_, QSize(surface.width, surface.height), segment, inside,
+                       client.mapTo(Host(client), inside.topLeft()));
         reading_ = true;
         unsent_ = true;
         return;
